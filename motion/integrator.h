@@ -1,0 +1,38 @@
+#pragma once
+
+#include "motion/motionstate.h"
+#include "platform/waitclock.h"
+
+namespace motion {
+
+/// What steering chooses at a tick.
+struct Steering {
+    Vec2 target; ///< full speed towards `point`, length units per second
+    Vec2 point;  ///< the tangent point of the orbit circle, or one second ahead when none
+};
+
+/// Steering from the tick position `p`: full speed `maxSpeed` towards the point where a
+/// tangent from `p` touches the circle of radius `baseOrbit`; straight along +x when `p`
+/// is inside or on the circle (or the tangent point is undefined). Pure.
+Steering steer(Vec2 p, double baseOrbit, double maxSpeed);
+
+/// The relaxation factor e^(-s/tau). With tau zero it is its limit: 1 at s = 0, else 0,
+/// so a zero time constant snaps the velocity to the target and never makes a NaN.
+double relaxFactor(double s, double tau);
+
+/// Puts the ship at the start point at rest, with no target yet, as every run begins.
+void resetShip(MotionState& s);
+
+/// Computes one frame from `s`: performs the tick (and steering) when `frameInTick` has
+/// reached `framesPerTick`, then evaluates the exact state at the frame's instant and
+/// advances `frameInTick`. Touches only `s`'s run constants and integrator state; needs no
+/// thread, clock or lock.
+Frame computeFrame(MotionState& s, int& frameInTick);
+
+/// The worker: computes, publishes and paces frames until a publication reads the stop
+/// flag, then returns 0. `stepMs` is real-time milliseconds per frame; 0 runs unpaced and
+/// a negative value waits after each frame until `clock` is woken. A wake-up ends the
+/// current wait at once. Runs on its own thread; `s` must outlive it.
+int MotionThreadProc(int stepMs, platform::WaitClock& clock, MotionState& s = motionState);
+
+} // namespace motion

@@ -1,0 +1,200 @@
+#include "motion/integrator.h"
+#include "platform/workerthread.h"
+#include "tests/support/fakeclock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <map>
+#include <thread>
+#include <vector>
+
+using motion::MotionState;
+using testsupport::FakeClock;
+
+namespace {
+
+void setUpDefaults(MotionState& s)
+{
+    s.maxSpeed = 9870;
+    s.baseOrbit = 5000;
+    s.mass = 1.201179;
+    s.agility = 2.029725;
+    s.delta = 1;
+    s.framesPerTick = motion::FramesPerTick;
+    motion::resetShip(s);
+    ASSERT_TRUE(s.stateLock.initialize(1024));
+    motion::clearStopRequest(s);
+}
+
+/// Stops the worker once frame `lastFrame` has been published.
+void stopAfter(FakeClock& clock, std::int32_t lastFrame)
+{
+    clock.onReading = [lastFrame](FakeClock& c) {
+        if (motion::takeSnapshot(c.state()).step >= lastFrame)
+            motion::requestStop(c.state());
+    };
+}
+
+/// The clock time at which each frame was first seen published.
+std::map<std::int32_t, std::uint32_t> publishTimes(const FakeClock& clock)
+{
+    std::map<std::int32_t, std::uint32_t> times;
+    for (const auto& r : clock.readings)
+        times.emplace(r.shownStep, r.time);
+    return times;
+}
+
+} // namespace
+
+TEST(WorkerPacing, FollowsAnAbsoluteScheduleInHalfStepSleeps)
+{
+    for (int stepMs : {0, 1, 100}) {
+        SCOPED_TRACE(stepMs);
+        MotionState s;
+        setUpDefaults(s);
+        FakeClock clock(s);
+        stopAfter(clock, 30);
+        EXPECT_EQ(motion::MotionThreadProc(stepMs, clock, s), 0);
+        EXPECT_EQ(motion::takeSnapshot(s).step, 31); // the frame that read the flag
+
+        for (int ms : clock.sleeps)
+            EXPECT_EQ(ms, stepMs / 2);
+        if (stepMs == 0) {
+            EXPECT_TRUE(clock.sleeps.empty());
+        }
+
+        // Frames 0 and 1 at once, then frame n no earlier than (n - 1) * stepMs, and, with
+        // a clock that advances only by sleeping, exactly then.
+        const auto times = publishTimes(clock);
+        EXPECT_EQ(times.at(0), 0u);
+        EXPECT_EQ(times.at(1), 0u);
+        for (std::int32_t n = 2; n <= 30; ++n)
+            EXPECT_EQ(times.at(n), static_cast<std::uint32_t>((n - 1) * stepMs)) << n;
+    }
+}
+
+TEST(WorkerPacing, BehindScheduleRunsBackToBackWithoutSkipping)
+{
+    MotionState s;
+    setUpDefaults(s);
+    FakeClock clock(s);
+    bool stalled = false;
+    clock.onReading = [&stalled](FakeClock& c) {
+        const auto step = motion::takeSnapshot(c.state()).step;
+        if (step == 3 && !stalled) {
+            stalled = true;
+            c.now += 1000; // the machine was busy for a second
+        }
+        if (step >= 30)
+            motion::requestStop(c.state());
+    };
+    motion::MotionThreadProc(100, clock, s);
+
+    std::int32_t previous = -1;
+    for (const auto& r : clock.readings) {
+        EXPECT_LE(r.shownStep - previous, 1) << "a frame was skipped";
+        previous = r.shownStep;
+    }
+    // Frame 3 was published at 200 ms; the stall put the clock at 1200, so frames 4 to 13
+    // (deadlines up to 1200) come back to back and the schedule is not moved.
+    const auto times = publishTimes(clock);
+    for (std::int32_t n = 4; n <= 13; ++n)
+        EXPECT_EQ(times.at(n), 1200u) << n;
+    EXPECT_EQ(times.at(14), 1300u);
+}
+
+TEST(WorkerStop, AStopSeenWhileComputingEndsWithoutWaiting)
+{
+    MotionState s;
+    setUpDefaults(s);
+    motion::requestStop(s);
+    FakeClock clock(s);
+    EXPECT_EQ(motion::MotionThreadProc(100, clock, s), 0);
+    EXPECT_EQ(motion::takeSnapshot(s).step, 0);
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(clock.readings.size(), 1u); // only the start reading
+}
+
+TEST(WorkerStop, AWakeUpEndsTheWaitThenOneMoreFrameIsPublished)
+{
+    for (int stepMs : {100, -1}) {
+        SCOPED_TRACE(stepMs);
+        MotionState s;
+        setUpDefaults(s);
+        FakeClock clock(s);
+        clock.onSleep = [](FakeClock& c, int ms) {
+            if (ms >= 0 && motion::takeSnapshot(c.state()).step < 5)
+                return true;
+            motion::requestStop(c.state());
+            return false;
+        };
+        EXPECT_EQ(motion::MotionThreadProc(stepMs, clock, s), 0);
+        const std::int32_t stoppedAt = motion::takeSnapshot(s).step;
+        // A negative step time stands still after frame 0 until woken.
+        EXPECT_EQ(stoppedAt, stepMs < 0 ? 1 : 6);
+        EXPECT_EQ(clock.sleeps.back(), stepMs < 0 ? -1 : 50);
+    }
+}
+
+TEST(WorkerStop, ALongRealWaitEndsAtOnceWhenWoken)
+{
+    MotionState s;
+    setUpDefaults(s);
+    auto worker = std::make_unique<platform::WorkerThread>();
+    ASSERT_TRUE(worker->start([&s](platform::WaitClock& clock) { motion::MotionThreadProc(100000, clock, s); }));
+    // Frames 0 and 1 come at once; then the worker sleeps in 50-second pieces.
+    while (motion::takeSnapshot(s).step < 1)
+        std::this_thread::yield();
+
+    motion::requestStop(s);
+    worker->wake();
+    auto joined = std::async(std::launch::async, [&worker] { worker->join(); });
+    ASSERT_EQ(joined.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the wait did not end";
+    EXPECT_EQ(motion::takeSnapshot(s).step, 2);
+}
+
+TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
+{
+    constexpr int Precomputed = 100000;
+    MotionState s;
+    setUpDefaults(s);
+    std::vector<motion::Frame> expected;
+    {
+        MotionState copy;
+        copy.maxSpeed = s.maxSpeed;
+        copy.baseOrbit = s.baseOrbit;
+        copy.mass = s.mass;
+        copy.agility = s.agility;
+        copy.delta = s.delta;
+        motion::resetShip(copy);
+        int frameInTick = 0;
+        for (int i = 0; i < Precomputed; ++i)
+            expected.push_back(motion::computeFrame(copy, frameInTick));
+    }
+
+    platform::WorkerThread worker;
+    ASSERT_TRUE(worker.start([&s](platform::WaitClock& clock) { motion::MotionThreadProc(0, clock, s); }));
+    // However the checks end, the worker must be told to stop before it is joined.
+    struct StopOnExit {
+        MotionState& s;
+        ~StopOnExit() { motion::requestStop(s); }
+    } stopOnExit{s};
+    int checked = 0;
+    for (;;) {
+        const motion::Snapshot snap = motion::takeSnapshot(s);
+        if (snap.step >= Precomputed - 1)
+            break;
+        if (snap.step == 0)
+            continue; // frame 0 may not be published yet: the record still holds zeros
+
+        const motion::Frame& f = expected[snap.step];
+        ASSERT_EQ(std::memcmp(&snap.position, &f.position, sizeof f.position), 0) << snap.step;
+        ASSERT_EQ(std::memcmp(&snap.velocity, &f.velocity, sizeof f.velocity), 0) << snap.step;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

@@ -1,0 +1,178 @@
+#include "trace/trace.h"
+
+#include "motion/integrator.h"
+#include "run/fieldtext.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace trace {
+
+namespace {
+
+struct NumberOption {
+    std::string_view name;
+    double TraceOptions::*field;
+};
+
+constexpr NumberOption numberOptions[] = {
+    {"--maxspeed", &TraceOptions::maxSpeed}, {"--baseorbit", &TraceOptions::baseOrbit},
+    {"--mass", &TraceOptions::mass},         {"--agility", &TraceOptions::agility},
+    {"--delta", &TraceOptions::delta},
+};
+
+std::string quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+bool parseCount(std::string_view text, std::uint64_t& out)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+} // namespace
+
+std::string_view usageText()
+{
+    return "Usage: trevalo-trace [options]\n"
+           "Runs the ship's motion model without pacing and prints every published frame\n"
+           "as CSV: frame,x,y,vx,vy.\n"
+           "\n"
+           "  --maxspeed X    target speed, length units per second (9870)\n"
+           "  --baseorbit X   orbit radius, length units (5000)\n"
+           "  --mass X        mass (1.201179)\n"
+           "  --agility X     agility; agility x mass is the time constant in seconds (2.029725)\n"
+           "  --delta X       tick length, seconds of model time (1)\n"
+           "  --frames N      frames to compute (1000)\n"
+           "  --every K       print only frames whose number is a multiple of K (1)\n"
+           "  --help          show this text\n"
+           "\n"
+           "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n";
+}
+
+ParsedOptions parseOptions(std::span<const std::string_view> args)
+{
+    ParsedOptions parsed;
+    TraceOptions& o = parsed.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        std::string_view name = arg;
+        std::string_view value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+
+        const NumberOption* number = nullptr;
+        for (const auto& candidate : numberOptions)
+            if (candidate.name == name)
+                number = &candidate;
+        const bool isCount = name == "--frames" || name == "--every";
+        if (!number && !isCount) {
+            parsed.error = "unknown option " + quoted(arg) + " (try --help)";
+            return parsed;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                parsed.error = "option " + std::string(name) + " needs a value";
+                return parsed;
+            }
+            value = args[++i];
+        }
+
+        if (number) {
+            const run::FieldNumber n = run::scanFieldNumber(value);
+            if (n.length == 0 || n.length != value.size()) {
+                parsed.error = "option " + std::string(name) + ": " + quoted(value) + " is not a number";
+                return parsed;
+            }
+            o.*(number->field) = n.value;
+        } else {
+            std::uint64_t count = 0;
+            if (!parseCount(value, count)) {
+                parsed.error = "option " + std::string(name) + ": " + quoted(value) + " is not a whole number of frames";
+                return parsed;
+            }
+            if (name == "--every" && count == 0) {
+                parsed.error = "option --every: " + quoted(value) + " must be at least 1";
+                return parsed;
+            }
+            (name == "--frames" ? o.frames : o.every) = count;
+        }
+    }
+    return parsed;
+}
+
+char* formatDouble(char* first, char* last, double v)
+{
+    if (std::isnan(v)) {
+        // to_chars would print the sign bit of a NaN ("-nan"); it carries no meaning here.
+        constexpr std::string_view nan = "nan";
+        return std::copy(nan.begin(), nan.end(), first);
+    }
+    return std::to_chars(first, last, v).ptr;
+}
+
+bool writeTrace(const TraceOptions& options, std::FILE* out)
+{
+    motion::MotionState s;
+    s.maxSpeed = options.maxSpeed;
+    s.baseOrbit = options.baseOrbit;
+    s.mass = options.mass;
+    s.agility = options.agility;
+    s.delta = options.delta;
+    s.framesPerTick = motion::FramesPerTick;
+    motion::resetShip(s);
+
+    constexpr std::size_t BufferSize = 1 << 16;
+    constexpr std::size_t RowMax = 160; // frame number and four doubles, 24 characters each at most
+    std::vector<char> buffer(BufferSize);
+    char* const begin = buffer.data();
+    char* const end = begin + BufferSize;
+    char* p = begin;
+    const std::string_view header = "frame,x,y,vx,vy\n";
+    p = std::copy(header.begin(), header.end(), p);
+
+    int frameInTick = 0;
+    std::uint64_t sinceLastPrint = options.every; // frame 0 is printed
+    for (std::uint64_t frameNumber = 0; frameNumber < options.frames; ++frameNumber) {
+        const motion::Frame f = motion::computeFrame(s, frameInTick);
+        if (sinceLastPrint == options.every) {
+            sinceLastPrint = 0;
+            if (static_cast<std::size_t>(end - p) < RowMax) {
+                if (std::fwrite(begin, 1, p - begin, out) != static_cast<std::size_t>(p - begin))
+                    return false;
+                p = begin;
+            }
+            p = std::to_chars(p, end, frameNumber).ptr;
+            *p++ = ',';
+            p = formatDouble(p, end, f.position.x);
+            *p++ = ',';
+            p = formatDouble(p, end, f.position.y);
+            *p++ = ',';
+            p = formatDouble(p, end, f.velocity.x);
+            *p++ = ',';
+            p = formatDouble(p, end, f.velocity.y);
+            *p++ = '\n';
+        }
+        ++sinceLastPrint;
+    }
+    if (std::fwrite(begin, 1, p - begin, out) != static_cast<std::size_t>(p - begin))
+        return false;
+    return std::fflush(out) == 0;
+}
+
+} // namespace trace

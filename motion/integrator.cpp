@@ -85,7 +85,9 @@ int MotionThreadProc(int stepMs, platform::WaitClock& clock, MotionState& s)
         if (!woken) {
             if (stepMs < 0) {
                 woken = !clock.sleep(-1);
-            } else {
+            } else if (deadlineMs != 0) {
+                // With no deadline yet (or an unpaced run) no reading can be early, so the
+                // clock is not read at all.
                 std::uint32_t elapsed = clock.tickCount() - startTick;
                 while (elapsed < deadlineMs) {
                     if (!clock.sleep(stepMs / 2)) {

@@ -81,13 +81,40 @@ struct Snapshot {
     std::int32_t step = 0;
 };
 
+// The four critical sections on stateLock; no other code takes it. Inline, because the
+// worker publishes tens of millions of frames a second when it runs unpaced.
+
 /// Start: clears the stop flag. User-interface thread.
-void clearStopRequest(MotionState& s);
+inline void clearStopRequest(MotionState& s)
+{
+    platform::Locker hold(s.stateLock);
+    s.stopRequested = 0;
+}
+
 /// Stop: sets the stop flag. User-interface thread.
-void requestStop(MotionState& s);
+inline void requestStop(MotionState& s)
+{
+    platform::Locker hold(s.stateLock);
+    s.stopRequested = 1;
+}
+
 /// Worker: publishes one frame; returns the stop flag read in the same hold of the lock.
-int publishFrame(MotionState& s, const Frame& frame, std::int32_t frameNumber);
+inline int publishFrame(MotionState& s, const Frame& frame, std::int32_t frameNumber)
+{
+    platform::Locker hold(s.stateLock);
+    const int stop = s.stopRequested;
+    s.shownVelocity = frame.velocity;
+    s.shownStep = frameNumber;
+    s.shownCourse = frame.course;
+    s.shownPosition = frame.position;
+    return stop;
+}
+
 /// Renderer: copies the published frame.
-Snapshot takeSnapshot(MotionState& s);
+inline Snapshot takeSnapshot(MotionState& s)
+{
+    platform::Locker hold(s.stateLock);
+    return Snapshot{s.shownPosition, s.shownVelocity, s.shownCourse, s.shownStep};
+}
 
 } // namespace motion

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <atomic>
+#include <mutex>
 
 namespace platform {
 
-/// A lock for very short critical sections: a bounded spin, then a futex-style wait.
+/// A lock for very short critical sections: the system mutex, with a bounded spin before
+/// a contended caller blocks.
 ///
-/// Waiting threads spin by reading the lock word (never by retrying a compare-and-swap),
-/// so a spinning thread does not steal the cache line from the holder; after `spinCount`
-/// reads it sleeps in the kernel until the holder wakes it. The lock is not recursive.
-/// Any thread may call lock() and unlock(); initialize() and destroy() are for the owner.
+/// A waiter spins by reading whether the mutex is held (never by retrying to take it, which
+/// would steal the cache line from the holder), at most `spinCount` times. It spins only
+/// when contention is rare for the calling thread; under sustained contention (a thread
+/// that takes the lock in a tight loop) spinning lets that thread starve the spinner,
+/// while blocking makes the holder's unlock wake the waiter and hand it a turn, so the
+/// lock then behaves exactly like the plain mutex. Not recursive. Any thread may lock and
+/// unlock; initialize() and destroy() are for the owner, while no thread uses the lock.
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -18,22 +22,42 @@ public:
 
     /// Makes the lock usable. Returns false, leaving it unusable, when creation fails.
     bool initialize(int spinCount);
-    /// Makes the lock unusable again. No thread may hold or wait for it.
+    /// Makes the lock unusable again.
     void destroy();
     /// True between a successful initialize() and destroy().
     bool isValid() const { return valid_; }
 
-    void lock();
-    void unlock();
+    void lock()
+    {
+        ++acquisitions;
+        // A free lock goes straight to the mutex, so the uncontended path is the mutex's own.
+        if (looksHeld())
+            lockContended();
+        else
+            mutex_.lock();
+    }
+    void unlock() { mutex_.unlock(); }
 
     /// Test seam: makes every following initialize() fail (true) or work again (false).
     static void failCreationForTesting(bool fail);
 
 private:
-    void lockSlow();
+    void lockContended();
+    /// Whether another thread holds the mutex now: a hint read without taking the cache line.
+    bool looksHeld()
+    {
+#if defined(__GLIBC__)
+        return __atomic_load_n(&mutex_.native_handle()->__data.__lock, __ATOMIC_RELAXED) != 0;
+#else
+        return false;
+#endif
+    }
 
-    // 0: free; 1: held; 2: held and a thread may be sleeping on it.
-    std::atomic<int> word_{0};
+    // Per thread, so that counting writes no shared cache line.
+    static inline thread_local unsigned acquisitions = 0;
+    static inline thread_local unsigned lastContended = 0;
+
+    std::mutex mutex_;
     int spinCount_ = 0;
     bool valid_ = false;
 };

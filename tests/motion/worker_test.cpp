@@ -52,7 +52,7 @@ std::map<std::int32_t, std::uint32_t> publishTimes(const FakeClock& clock)
 
 TEST(WorkerPacing, FollowsAnAbsoluteScheduleInHalfStepSleeps)
 {
-    for (int stepMs : {0, 1, 100}) {
+    for (int stepMs : {1, 100}) {
         SCOPED_TRACE(stepMs);
         MotionState s;
         setUpDefaults(s);
@@ -61,11 +61,9 @@ TEST(WorkerPacing, FollowsAnAbsoluteScheduleInHalfStepSleeps)
         EXPECT_EQ(motion::MotionThreadProc(stepMs, clock, s), 0);
         EXPECT_EQ(motion::takeSnapshot(s).step, 31); // the frame that read the flag
 
+        ASSERT_FALSE(clock.sleeps.empty());
         for (int ms : clock.sleeps)
             EXPECT_EQ(ms, stepMs / 2);
-        if (stepMs == 0) {
-            EXPECT_TRUE(clock.sleeps.empty());
-        }
 
         // Frames 0 and 1 at once, then frame n no earlier than (n - 1) * stepMs, and, with
         // a clock that advances only by sleeping, exactly then.
@@ -75,6 +73,20 @@ TEST(WorkerPacing, FollowsAnAbsoluteScheduleInHalfStepSleeps)
         for (std::int32_t n = 2; n <= 30; ++n)
             EXPECT_EQ(times.at(n), static_cast<std::uint32_t>((n - 1) * stepMs)) << n;
     }
+}
+
+TEST(WorkerPacing, AZeroStepTimeNeverSleepsNorReadsTheClockAgain)
+{
+    MotionState s;
+    setUpDefaults(s);
+    FakeClock clock(s);
+    std::thread worker([&] { motion::MotionThreadProc(0, clock, s); });
+    while (motion::takeSnapshot(s).step < 1000)
+        std::this_thread::yield();
+    motion::requestStop(s);
+    worker.join();
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(clock.readings.size(), 1u); // the start reading only
 }
 
 TEST(WorkerPacing, BehindScheduleRunsBackToBackWithoutSkipping)

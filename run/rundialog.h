@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/dialog.h"
+
+#include <memory>
+
+namespace platform {
+class SurfaceWindow;
+class WorkerThread;
+}
+
+namespace run {
+
+/// The main dialog's run control: the Start button toggles between idle and running.
+///
+/// Starting reads the fields into the motion state, shows a white graph surface, starts
+/// the frame timer and the worker; ending (Start again, or the dialog's destruction) stops
+/// and joins the worker, kills the timer and removes the surface with its drawing. At most
+/// one worker exists, and it has always returned by the time a run has ended.
+/// User-interface thread only.
+class RunDialog : public platform::Dialog {
+    Q_OBJECT
+
+public:
+    explicit RunDialog(const platform::DialogTemplate& tmpl, QWidget* parent = nullptr);
+    ~RunDialog() override;
+
+    /// Starts a run when idle, ends it when running.
+    void OnBnClickedStart();
+    /// The graph surface of the run going on, or null when idle.
+    platform::SurfaceWindow* graphSurface() const { return graphWindow; }
+
+protected:
+    /// Creates the state lock, showing why when that fails. True when the lock exists.
+    bool createStateLock();
+    /// Reads the fields and resets the motion state for a new run; paints the surface white.
+    void PrepareRun();
+    /// Ends the run going on, if any, and waits for its worker to return.
+    void EndRun();
+
+    void OnDestroy() override;
+    void OnTimer(unsigned id) override;
+
+private:
+    platform::SurfaceWindow* graphWindow = nullptr;
+    unsigned timerId = 0;
+    std::unique_ptr<platform::WorkerThread> worker;
+};
+
+} // namespace run

@@ -1,8 +1,18 @@
 #include "platform/workerthread.h"
 
+#include <atomic>
 #include <system_error>
 
 namespace platform {
+
+namespace {
+std::atomic<int> live{0};
+}
+
+int WorkerThread::liveCount()
+{
+    return live.load();
+}
 
 WorkerThread::~WorkerThread()
 {
@@ -13,7 +23,11 @@ WorkerThread::~WorkerThread()
 bool WorkerThread::start(std::function<void(WaitClock&)> body)
 {
     try {
-        thread_ = std::thread([this, body = std::move(body)] { body(clock_); });
+        thread_ = std::thread([this, body = std::move(body)] {
+            ++live;
+            body(clock_);
+            --live;
+        });
     } catch (const std::system_error&) {
         return false;
     }

@@ -24,6 +24,9 @@ public:
     /// Waits until the worker has returned; does nothing when none was started.
     void join();
 
+    /// How many worker bodies are running in the process now. Any thread.
+    static int liveCount();
+
 private:
     SystemClock clock_;
     std::thread thread_;

@@ -2,6 +2,13 @@
 
 #include "res/resource.h"
 
+// The icons are compiled into this static library, which the linker keeps only when
+// something registers them by name.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(res);
+}
+
 namespace res {
 
 namespace {
@@ -83,6 +90,8 @@ QString loadString(int id)
 
 QIcon appIcon()
 {
+    static const bool registered = (registerResources(), true);
+    Q_UNUSED(registered);
     QIcon icon;
     for (int size : {16, 32, 48})
         icon.addFile(QStringLiteral(":/icons/trevalo-%1.png").arg(size), QSize(size, size));

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace testsupport {
+
+/// Runs `act` on the first modal window (or popup menu, when `popup`) of type T that
+/// appears within a few seconds, from the event loop of whatever is running modally then.
+/// If none appears, nothing is done and `act` is never called.
+template <typename T>
+void whenShown(std::function<void(T*)> act, bool popup = false)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, popup] {
+        QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+        T* found = qobject_cast<T*>(w);
+        if (found || clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (found)
+                act(found);
+        }
+    });
+    timer->start(5);
+}
+
+/// Processes events for about `ms` milliseconds.
+inline void pumpEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace testsupport

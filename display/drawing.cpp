@@ -2,6 +2,7 @@
 
 #include "platform/surfacewindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace display {
@@ -84,30 +85,39 @@ bool clipLine(double& x1, double& y1, double& x2, double& y2, const QRectF& boun
 {
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
         return false;
+    const double left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
+
+    // Lines along an axis are cut by clamping, which is exact however far the ends are.
+    if (y1 == y2 || x1 == x2) {
+        if (std::max(x1, x2) < left || std::min(x1, x2) > right || std::max(y1, y2) < top || std::min(y1, y2) > bottom)
+            return false;
+        x1 = std::clamp(x1, left, right);
+        x2 = std::clamp(x2, left, right);
+        y1 = std::clamp(y1, top, bottom);
+        y2 = std::clamp(y2, top, bottom);
+        return true;
+    }
+    // A slanted line with an end this far out cannot be placed to the pixel in double
+    // precision (the cut points cancel out to nothing), so it is not drawn.
+    constexpr double Far = 16777216.0; // 2^24 pixels
+    if (std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) > Far)
+        return false;
+
     // Liang-Barsky: keep the parameter range [t0, t1] of the segment inside each edge.
     const double dx = x2 - x1, dy = y2 - y1;
-    if (!std::isfinite(dx) || !std::isfinite(dy))
-        return false;
     double t0 = 0.0, t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - bounds.left(), bounds.right() - x1, y1 - bounds.top(), bounds.bottom() - y1};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
     for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
+        const double t = q[i] / p[i]; // p is never 0: the line is slanted
         if (p[i] < 0.0) {
             if (t > t1)
                 return false;
-            if (t > t0)
-                t0 = t;
+            t0 = std::max(t0, t);
         } else {
             if (t < t0)
                 return false;
-            if (t < t1)
-                t1 = t;
+            t1 = std::min(t1, t);
         }
     }
     const double ox = x1, oy = y1;

@@ -41,7 +41,9 @@ struct SolidBrush {
 /// destructor asks for. Live for one routine only. User-interface thread.
 ///
 /// Coordinates outside the surface are allowed; only the part inside is drawn. A line
-/// with a coordinate that is not finite is not drawn at all.
+/// with a coordinate that is not finite is not drawn, nor is a slanted line with an end
+/// beyond 2^24 pixels, whose crossing of the surface double precision cannot place; a line
+/// along an axis is drawn however far its ends are.
 class Graphics {
 public:
     /// Graphics on `window`, or null when there is no window or the layer is not started.
@@ -68,8 +70,8 @@ private:
     QRect dirty_;
 };
 
-/// Clips the segment to `bounds` in double precision. False when nothing of it is inside
-/// or a coordinate is not finite; otherwise the ends are moved inside.
+/// Clips the segment to `bounds`. False when nothing of it is inside, a coordinate is not
+/// finite, or it is slanted with an end beyond 2^24; otherwise the ends are moved inside.
 bool clipLine(double& x1, double& y1, double& x2, double& y2, const QRectF& bounds);
 
 } // namespace display

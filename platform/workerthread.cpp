@@ -23,21 +23,20 @@ WorkerThread::~WorkerThread()
 bool WorkerThread::start(std::function<void(WaitClock&)> body)
 {
     try {
-        thread_ = std::thread([this, body = std::move(body)] {
-            ++live;
-            body(clock_);
-            --live;
-        });
+        thread_ = std::thread([this, body = std::move(body)] { body(clock_); });
     } catch (const std::system_error&) {
         return false;
     }
+    ++live;
     return true;
 }
 
 void WorkerThread::join()
 {
-    if (thread_.joinable())
+    if (thread_.joinable()) {
         thread_.join();
+        --live;
+    }
 }
 
 } // namespace platform

@@ -24,7 +24,7 @@ public:
     /// Waits until the worker has returned; does nothing when none was started.
     void join();
 
-    /// How many worker bodies are running in the process now. Any thread.
+    /// How many workers of the process have been started and not yet joined. Any thread.
     static int liveCount();
 
 private:

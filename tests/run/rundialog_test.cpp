@@ -1,0 +1,216 @@
+#include "app/keshdlg.h"
+#include "motion/motionstate.h"
+#include "platform/surfacewindow.h"
+#include "platform/workerthread.h"
+#include "res/resource.h"
+#include "tests/support/modal.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+using motion::motionState;
+
+namespace {
+
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override { dlg.show(); }
+    void TearDown() override
+    {
+        dlg.reject();
+        EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+    }
+
+    void setField(int id, const char* text) { dlg.SetDlgItemText(id, QString::fromUtf8(text)); }
+    int whitePixels()
+    {
+        const QImage& img = dlg.graphSurface()->picture();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == 0xFFFFFFFF;
+        return n;
+    }
+    /// Processes events until `done` or about five seconds have passed.
+    bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 5000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    CKeshDlg dlg;
+};
+
+} // namespace
+
+TEST_F(Run, StartReadsTheFieldsAndResetsTheShip)
+{
+    dlg.OnBnClickedStart();
+    ASSERT_NE(dlg.graphSurface(), nullptr);
+    EXPECT_EQ(dlg.graphSurface()->geometry(), QRect(0, 0, 600, 600));
+    EXPECT_EQ(dlg.graphSurface()->id(), IDC_GRAPH);
+    EXPECT_EQ(whitePixels(), 600 * 600); // before any timer event: a white surface
+
+    EXPECT_EQ(motionState.maxSpeed, 9870);
+    EXPECT_EQ(motionState.baseOrbit, 5000);
+    EXPECT_EQ(motionState.mass, 1.201179);
+    EXPECT_EQ(motionState.agility, 2.029725);
+    EXPECT_EQ(motionState.delta, 1);
+    EXPECT_EQ(motionState.refreshRate, 20);
+    EXPECT_EQ(motionState.stepsPerSecond, 10);
+    EXPECT_EQ(motionState.framesPerTick, 10);
+    EXPECT_EQ(motionState.scale, 0.015);
+    EXPECT_EQ(motionState.clearEachFrame, 0);
+    EXPECT_EQ(motionState.lastDrawnStep, 0);
+    EXPECT_EQ(motionState.lastDrawnPosition.x, 0);
+    EXPECT_EQ(platform::WorkerThread::liveCount(), 1);
+
+    // The ship starts at rest at (-25000, 0), whatever came before.
+    ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step >= 1; }));
+    const motion::Snapshot snap = motion::takeSnapshot(motionState);
+    EXPECT_EQ(snap.position.x, -25000);
+    EXPECT_EQ(snap.position.y, 0);
+    EXPECT_EQ(snap.velocity.x, 0);
+
+    dlg.OnBnClickedStart();
+    EXPECT_EQ(dlg.graphSurface(), nullptr);
+    EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start"); // the caption never changes
+}
+
+TEST_F(Run, FieldTextsBecomeTheRunsNumbers)
+{
+    const struct {
+        int field;
+        const char* text;
+        std::function<double()> read;
+        double expected;
+    } cases[] = {
+        {IDC_MAXSPEED, "1,5", [] { return motionState.maxSpeed; }, 1},
+        {IDC_MAXSPEED, " 2.5e1x", [] { return motionState.maxSpeed; }, 25},
+        {IDC_MASS, "1d2", [] { return motionState.mass; }, 100},
+        {IDC_AGILITY, "inf", [] { return motionState.agility; }, 0},
+        {IDC_DELTA, "nan", [] { return motionState.delta; }, 0},
+        {IDC_BASEORBIT, "2500", [] { return motionState.scale; }, 0.03},
+        {IDC_REFRESH, "3", [] { return motionState.refreshRate; }, 3},
+        {IDC_REFRESH, "0.5", [] { return motionState.refreshRate; }, 1},
+        {IDC_REFRESH, "-3", [] { return motionState.refreshRate; }, 1},
+        {IDC_REFRESH, "", [] { return motionState.refreshRate; }, 1},
+        {IDC_REFRESH, "letters", [] { return motionState.refreshRate; }, 1},
+        {IDC_REFRESH, "2000", [] { return motionState.refreshRate; }, 2000},
+        {IDC_TIMEFACTOR, "0.5", [] { return motionState.stepsPerSecond; }, 5},
+        {IDC_TIMEFACTOR, "150", [] { return motionState.stepsPerSecond; }, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = dlg.GetDlgItemText(c.field);
+        setField(c.field, c.text);
+        dlg.OnBnClickedStart();
+        EXPECT_EQ(c.read(), c.expected);
+        dlg.OnBnClickedStart();
+        setField(c.field, before.toUtf8().constData());
+    }
+    qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(true);
+    dlg.OnBnClickedStart();
+    EXPECT_EQ(motionState.clearEachFrame, 1);
+    dlg.OnBnClickedStart();
+}
+
+TEST_F(Run, StartStopStartLeavesOneWorkerAndAFreshRun)
+{
+    setField(IDC_TIMEFACTOR, "100");
+    dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step > 200; }));
+    dlg.OnBnClickedStart();
+    dlg.OnBnClickedStart();
+    EXPECT_EQ(platform::WorkerThread::liveCount(), 1);
+    EXPECT_EQ(whitePixels(), 600 * 600);
+    EXPECT_EQ(motionState.lastDrawnStep, 0);
+    EXPECT_EQ(motionState.lastDrawnPosition.x, 0);
+    // The new worker numbers its frames from 0 and starts at the start point.
+    ASSERT_TRUE(waitFor([] {
+        const auto snap = motion::takeSnapshot(motionState);
+        return snap.step < 10 && snap.position.x == -25000 && snap.velocity.x == 0;
+    }));
+}
+
+TEST_F(Run, TheTrackAndTheReadoutsFollowTheShip)
+{
+    setField(IDC_TIMEFACTOR, "20");
+    setField(IDC_REFRESH, "100");
+    dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitFor([] { return motionState.lastDrawnStep > 30; }));
+    const QImage& img = dlg.graphSurface()->picture();
+    EXPECT_EQ(img.pixel(100, 300), 0xFFFF0000u); // the first segment, centre to the left edge
+    EXPECT_EQ(img.pixel(300, 225), 0xFF00FFFFu); // top of the orbit circle
+    bool ok = false;
+    EXPECT_GT(dlg.GetDlgItemText(IDC_SPEED).toInt(&ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(dlg.GetDlgItemText(IDC_DISTANCE).toInt(), 5000);
+    EXPECT_FALSE(dlg.GetDlgItemText(IDC_FRAMES_SKIPPED).isEmpty());
+}
+
+TEST_F(Run, StopAndCloseDoNotWaitForALongStep)
+{
+    // TimeFactor 0.001 means 100 s per frame; the worker sleeps 50 s at a time.
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "stop");
+        setField(IDC_TIMEFACTOR, "0.001");
+        dlg.OnBnClickedStart();
+        ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step >= 1; }));
+        QElapsedTimer t;
+        t.start();
+        if (close)
+            dlg.reject();
+        else
+            dlg.OnBnClickedStart();
+        // Far below the 50 s a finished wait would take; the benchmarks measure the real figure.
+        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+    }
+    EXPECT_FALSE(motionState.stateLock.isValid());
+}
+
+TEST_F(Run, OddFiguresStartAndStopNormally)
+{
+    const struct {
+        int field;
+        const char* text;
+    } cases[] = {
+        {IDC_BASEORBIT, "0"},     {IDC_TIMEFACTOR, "0"},    {IDC_TIMEFACTOR, "-1"},  {IDC_TIMEFACTOR, "abc"},
+        {IDC_TIMEFACTOR, "150"},  {IDC_MASS, "0"},          {IDC_AGILITY, "-2"},     {IDC_MAXSPEED, "1e308"},
+        {IDC_REFRESH, "1e999"},   {IDC_DELTA, "-1"},        {IDC_BASEORBIT, "1e-320"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = dlg.GetDlgItemText(c.field);
+        setField(c.field, c.text);
+        dlg.OnBnClickedStart();
+        testsupport::pumpEvents(60);
+        dlg.OnBnClickedStart();
+        EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+        setField(c.field, before.toUtf8().constData());
+    }
+}
+
+TEST_F(Run, WithNoUsableStepTimeTheShipStandsStill)
+{
+    setField(IDC_TIMEFACTOR, "0");
+    dlg.OnBnClickedStart();
+    testsupport::pumpEvents(100);
+    const motion::Snapshot snap = motion::takeSnapshot(motionState);
+    EXPECT_EQ(snap.step, 1); // frames 0 and 1, then a wait that only Stop ends
+    EXPECT_EQ(snap.position.x, -25000);
+}

@@ -14,8 +14,11 @@ unsigned timerIntervalMs(double refreshRate)
 
 std::int32_t stepTimeMs(double stepsPerSecond)
 {
+    // Zero or fewer steps per second (a minus infinity included) have no step time.
+    if (!(stepsPerSecond > 0.0))
+        return StandStillStepMs;
     const double ms = 1000.0 / stepsPerSecond;
-    if (!(ms >= 0.0) || !(ms < 2147483648.0))
+    if (!(ms < 2147483648.0))
         return StandStillStepMs;
     return static_cast<std::int32_t>(ms);
 }

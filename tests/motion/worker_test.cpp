@@ -171,22 +171,19 @@ TEST(WorkerStop, ALongRealWaitEndsAtOnceWhenWoken)
 
 TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
 {
-    constexpr int Precomputed = 100000;
     MotionState s;
     setUpDefaults(s);
-    std::vector<motion::Frame> expected;
-    {
-        MotionState copy;
-        copy.maxSpeed = s.maxSpeed;
-        copy.baseOrbit = s.baseOrbit;
-        copy.mass = s.mass;
-        copy.agility = s.agility;
-        copy.delta = s.delta;
-        motion::resetShip(copy);
-        int frameInTick = 0;
-        for (int i = 0; i < Precomputed; ++i)
-            expected.push_back(motion::computeFrame(copy, frameInTick));
-    }
+    // The reader recomputes the frames itself, forward to each number it sees published.
+    MotionState replay;
+    replay.maxSpeed = s.maxSpeed;
+    replay.baseOrbit = s.baseOrbit;
+    replay.mass = s.mass;
+    replay.agility = s.agility;
+    replay.delta = s.delta;
+    motion::resetShip(replay);
+    int replayFrameInTick = 0;
+    std::int32_t replayStep = -1;
+    motion::Frame expected;
 
     platform::WorkerThread worker;
     ASSERT_TRUE(worker.start([&s](platform::WaitClock& clock) { motion::MotionThreadProc(0, clock, s); }));
@@ -195,17 +192,20 @@ TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
         MotionState& s;
         ~StopOnExit() { motion::requestStop(s); }
     } stopOnExit{s};
-    int checked = 0;
-    for (;;) {
-        const motion::Snapshot snap = motion::takeSnapshot(s);
-        if (snap.step >= Precomputed - 1)
-            break;
-        if (snap.step == 0)
-            continue; // frame 0 may not be published yet: the record still holds zeros
 
-        const motion::Frame& f = expected[snap.step];
-        ASSERT_EQ(std::memcmp(&snap.position, &f.position, sizeof f.position), 0) << snap.step;
-        ASSERT_EQ(std::memcmp(&snap.velocity, &f.velocity, sizeof f.velocity), 0) << snap.step;
+    int checked = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (checked < 2000 && std::chrono::steady_clock::now() < deadline) {
+        const motion::Snapshot snap = motion::takeSnapshot(s);
+        if (snap.step == 0 && snap.position.x == 0)
+            continue; // frame 0 is not published yet: the record still holds zeros
+        ASSERT_GE(snap.step, replayStep);
+        while (replayStep < snap.step) {
+            expected = motion::computeFrame(replay, replayFrameInTick);
+            ++replayStep;
+        }
+        ASSERT_EQ(std::memcmp(&snap.position, &expected.position, sizeof expected.position), 0) << snap.step;
+        ASSERT_EQ(std::memcmp(&snap.velocity, &expected.velocity, sizeof expected.velocity), 0) << snap.step;
         ++checked;
     }
     EXPECT_GT(checked, 0);

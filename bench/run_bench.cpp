@@ -1,0 +1,168 @@
+// The costs of a run: one drawn frame against the bare drawing of the same line and
+// circle, the time from Stop until the worker has returned, and the pace of model time.
+#include "app/keshdlg.h"
+#include "display/drawing.h"
+#include "display/framerenderer.h"
+#include "motion/integrator.h"
+#include "platform/dialog.h"
+#include "platform/surfacewindow.h"
+#include "platform/workerthread.h"
+#include "res/resource.h"
+#include "res/resources.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+/// A surface and a dialog for the renderer, with a ship that moves a little every frame.
+struct RendererWorld {
+    RendererWorld()
+    {
+        token = display::startup();
+        s.stateLock.initialize(1024);
+        s.scale = 0.015;
+        surface = new platform::SurfaceWindow(&dlg, IDC_GRAPH, QRect(0, 0, 600, 600), "Graph Data");
+    }
+    ~RendererWorld() { display::shutdown(token); }
+
+    /// Publishes the next point of a circle of radius 8000 around the centre.
+    void publishNext()
+    {
+        ++step;
+        const double a = step * 0.01;
+        motion::publishFrame(s, motion::Frame{{8000 * std::cos(a), 8000 * std::sin(a)}, {100, 100}, {0, 0}}, step);
+    }
+
+    motion::MotionState s;
+    platform::Dialog dlg{res::keshDialogTemplate()};
+    platform::SurfaceWindow* surface = nullptr;
+    std::uintptr_t token = 0;
+    std::int32_t step = 0;
+};
+
+void BM_BareLineAndCircle(benchmark::State& state)
+{
+    const bool clear = state.range(0) != 0;
+    QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    int i = 0;
+    for (auto _ : state) {
+        QPainter p(&image);
+        if (clear)
+            p.fillRect(image.rect(), Qt::white);
+        p.setPen(QPen(QColor(0, 255, 255), 1.0));
+        p.drawEllipse(QRectF(225, 225, 150, 150));
+        p.setPen(QPen(QColor(255, 0, 0), 1.0));
+        const double a = ++i * 0.01;
+        p.drawLine(QLineF(300 + 120 * std::cos(a), 300 + 120 * std::sin(a), 300 + 120 * std::cos(a + 0.01),
+                          300 + 120 * std::sin(a + 0.01)));
+    }
+}
+BENCHMARK(BM_BareLineAndCircle)->Arg(0)->Arg(1)->ArgName("clear");
+
+void BM_DrawnFrameDrawing(benchmark::State& state)
+{
+    const bool clear = state.range(0) != 0;
+    RendererWorld w;
+    int i = 0;
+    for (auto _ : state) {
+        auto g = display::Graphics::fromWindow(w.surface);
+        if (clear)
+            g->clear(display::White);
+        g->drawEllipse(display::Pen{display::Aqua}, 225, 225, 150, 150);
+        const double a = ++i * 0.01;
+        g->drawLine(display::Pen{display::Red}, 300 + 120 * std::cos(a), 300 + 120 * std::sin(a),
+                    300 + 120 * std::cos(a + 0.01), 300 + 120 * std::sin(a + 0.01));
+    }
+    QApplication::processEvents(); // the merged repaint requests
+}
+BENCHMARK(BM_DrawnFrameDrawing)->Arg(0)->Arg(1)->ArgName("clear");
+
+void BM_DrawFrame(benchmark::State& state)
+{
+    RendererWorld w;
+    w.s.clearEachFrame = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.publishNext();
+        state.ResumeTiming();
+        display::DrawFrame(w.dlg, w.surface, w.s);
+    }
+    QApplication::processEvents();
+}
+BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->ArgName("clear");
+
+/// From pressing Start to end a run until the worker has returned.
+void BM_StopLatency(benchmark::State& state)
+{
+    const char* timeFactor = state.range(0) == 1 ? "1" : "0.001";
+    CKeshDlg dlg;
+    dlg.show();
+    dlg.SetDlgItemText(IDC_TIMEFACTOR, timeFactor);
+    for (auto _ : state) {
+        dlg.OnBnClickedStart();
+        // Let the worker reach its pacing wait: frames 0 and 1 come at once, then it sleeps.
+        while (motion::takeSnapshot(motion::motionState).step < 1)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = std::chrono::steady_clock::now();
+        dlg.OnBnClickedStart();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    dlg.reject();
+}
+BENCHMARK(BM_StopLatency)->Arg(1)->Arg(1000)->ArgName("timeFactorPerMille")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+/// Model seconds per real second over ten seconds, against TimeFactor x Delta.
+void BM_ModelPace(benchmark::State& state)
+{
+    const double timeFactor = static_cast<double>(state.range(0));
+    const double delta = 1.0;
+    double ratio = 0;
+    for (auto _ : state) {
+        motion::MotionState s;
+        s.maxSpeed = 9870;
+        s.baseOrbit = 5000;
+        s.mass = 1.201179;
+        s.agility = 2.029725;
+        s.delta = delta;
+        s.stateLock.initialize(1024);
+        motion::resetShip(s);
+        motion::clearStopRequest(s);
+        const std::int32_t stepMs = static_cast<std::int32_t>(1000.0 / (timeFactor * 10.0));
+        platform::WorkerThread worker;
+        const auto start = std::chrono::steady_clock::now();
+        worker.start([&s, stepMs](platform::WaitClock& clock) { motion::MotionThreadProc(stepMs, clock, s); });
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const std::int32_t frames = motion::takeSnapshot(s).step;
+        const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        motion::requestStop(s);
+        worker.wake();
+        worker.join();
+        const double model = frames / 10.0 * delta;
+        ratio = model / real / (timeFactor * delta);
+    }
+    state.counters["model_per_real_vs_target"] = ratio;
+}
+BENCHMARK(BM_ModelPace)->Arg(1)->Arg(10)->ArgName("timeFactor")->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -100,9 +100,8 @@ void BM_DrawFrame(benchmark::State& state)
 BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->ArgName("clear");
 
 /// From pressing Start to end a run until the worker has returned.
-void BM_StopLatency(benchmark::State& state)
+void BM_StopLatency(benchmark::State& state, const char* timeFactor)
 {
-    const char* timeFactor = state.range(0) == 1 ? "1" : "0.001";
     CKeshDlg dlg;
     dlg.show();
     dlg.SetDlgItemText(IDC_TIMEFACTOR, timeFactor);
@@ -119,7 +118,8 @@ void BM_StopLatency(benchmark::State& state)
     }
     dlg.reject();
 }
-BENCHMARK(BM_StopLatency)->Arg(1)->Arg(1000)->ArgName("timeFactorPerMille")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_StopLatency, timeFactor_1, "1")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_StopLatency, timeFactor_0_001, "0.001")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /// Model seconds per real second over ten seconds, against TimeFactor x Delta.
 void BM_ModelPace(benchmark::State& state)

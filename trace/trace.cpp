@@ -24,7 +24,12 @@ constexpr NumberOption numberOptions[] = {
 
 std::string quoted(std::string_view text)
 {
-    return "'" + std::string(text) + "'";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('\'');
+    out.append(text);
+    out.push_back('\'');
+    return out;
 }
 
 bool parseCount(std::string_view text, std::uint64_t& out)

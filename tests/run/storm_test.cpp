@@ -1,0 +1,118 @@
+// Start and Stop as fast as hands cannot: thousands of runs with timer events and the
+// worker interleaved at random (fixed seed), dialogs closed mid-run.
+#include "app/keshdlg.h"
+#include "motion/motionstate.h"
+#include "platform/surfacewindow.h"
+#include "platform/workerthread.h"
+#include "res/resource.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+using motion::motionState;
+
+namespace {
+
+bool allWhite(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (line[x] != 0xFFFFFFFF)
+                return false;
+    }
+    return true;
+}
+
+/// Leaves a mark in the published frame that no worker ever publishes.
+void markPublishedFrame()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    motion::publishFrame(motionState, motion::Frame{{nan, nan}, {nan, nan}, {}}, -1);
+}
+
+} // namespace
+
+TEST(Storm, TenThousandStartsAndStopsLeaveOneWorkerAndFreshRuns)
+{
+    constexpr int Cycles = 10000;
+    const char* timeFactors[] = {"1", "100", "150", "0.001"};
+    const char* refreshes[] = {"1", "2000"};
+    std::mt19937 random(20261215);
+
+    auto dlg = std::make_unique<CKeshDlg>();
+    dlg->show();
+    int closed = 0;
+    int drawnEvents = 0;
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        dlg->SetDlgItemText(IDC_TIMEFACTOR, timeFactors[random() % 4]);
+        dlg->SetDlgItemText(IDC_REFRESH, refreshes[random() % 2]);
+
+        ASSERT_EQ(dlg->graphSurface(), nullptr);
+        ASSERT_EQ(platform::WorkerThread::liveCount(), 0);
+        markPublishedFrame();
+        dlg->OnBnClickedStart();
+        ASSERT_NE(dlg->graphSurface(), nullptr);
+        ASSERT_EQ(platform::WorkerThread::liveCount(), 1);
+        ASSERT_TRUE(allWhite(dlg->graphSurface()->picture())) << "cycle " << cycle;
+
+        // The new worker's first publication is frame 0 at the start point, at rest.
+        QElapsedTimer waited;
+        waited.start();
+        motion::Snapshot first = motion::takeSnapshot(motionState);
+        while (first.step == -1 && waited.elapsed() < 5000) {
+            std::this_thread::yield();
+            first = motion::takeSnapshot(motionState);
+        }
+        ASSERT_GE(first.step, 0) << "cycle " << cycle;
+        if (first.step < 10) {
+            ASSERT_EQ(first.position.x, -25000.0) << "cycle " << cycle;
+            ASSERT_EQ(first.position.y, 0.0);
+            ASSERT_EQ(first.velocity.x, 0.0);
+        }
+
+        // Let timer events and the worker interleave for a random while.
+        switch (random() % 4) {
+        case 0:
+            break; // Stop at once
+        case 1:
+            QApplication::processEvents();
+            break;
+        default: {
+            const int spinMs = static_cast<int>(random() % 4);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < spinMs)
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            break;
+        }
+        }
+        drawnEvents += motionState.lastDrawnStep != 0;
+
+        if (random() % 500 == 0) {
+            dlg->reject(); // closing mid-run ends it like Stop does
+            ASSERT_EQ(platform::WorkerThread::liveCount(), 0);
+            ASSERT_FALSE(motionState.stateLock.isValid());
+            dlg = std::make_unique<CKeshDlg>();
+            dlg->show();
+            ++closed;
+        } else {
+            dlg->OnBnClickedStart();
+        }
+        ASSERT_EQ(platform::WorkerThread::liveCount(), 0);
+    }
+    dlg->reject();
+    EXPECT_GT(closed, 5);
+    EXPECT_GT(drawnEvents, 100); // timer events did draw in between
+    RecordProperty("cycles", Cycles);
+}

@@ -22,12 +22,23 @@ constexpr NumberOption numberOptions[] = {
     {"--delta", &TraceOptions::delta},
 };
 
+/// The text in quotes, control characters escaped so that a message stays on one line.
 std::string quoted(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 2);
     out.push_back('\'');
-    out.append(text);
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
     out.push_back('\'');
     return out;
 }

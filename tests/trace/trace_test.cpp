@@ -89,6 +89,8 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--every", "0"}, "--every: '0'"},
         {{"--speed", "3"}, "unknown option '--speed'"},
         {{"frames"}, "unknown option 'frames'"},
+        {{"--mass", "1\n2"}, "--mass: '1\\x0a2'"}, // found by fuzzing: the message kept the line break
+        {{"--x\r"}, "unknown option '--x\\x0d'"},
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);

@@ -78,6 +78,8 @@ public:
     /// when no timer could be made.
     unsigned SetTimer(unsigned id, unsigned ms);
     void KillTimer(unsigned id);
+    /// How many timers of this dialog are running.
+    int activeTimerCount() const { return static_cast<int>(timerIds_.size()); }
 
     /// Sets the window's icon and shows it in every icon control of the template.
     void SetIcon(const QIcon& icon);

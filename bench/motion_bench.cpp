@@ -18,13 +18,7 @@ namespace {
 
 void setUpDefaults(MotionState& s)
 {
-    s.maxSpeed = 9870;
-    s.baseOrbit = 5000;
-    s.mass = 1.201179;
-    s.agility = 2.029725;
-    s.delta = 1;
-    s.framesPerTick = motion::FramesPerTick;
-    motion::resetShip(s);
+    motion::setUpShip(s);
     s.stateLock.initialize(1024);
 }
 

@@ -129,13 +129,8 @@ void BM_ModelPace(benchmark::State& state)
     double ratio = 0;
     for (auto _ : state) {
         motion::MotionState s;
-        s.maxSpeed = 9870;
-        s.baseOrbit = 5000;
-        s.mass = 1.201179;
-        s.agility = 2.029725;
-        s.delta = delta;
+        motion::setUpShip(s, motion::ShipFigures{.delta = delta});
         s.stateLock.initialize(1024);
-        motion::resetShip(s);
         motion::clearStopRequest(s);
         const std::int32_t stepMs = static_cast<std::int32_t>(1000.0 / (timeFactor * 10.0));
         platform::WorkerThread worker;

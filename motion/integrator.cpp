@@ -34,6 +34,17 @@ void resetShip(MotionState& s)
     s.coursePoint = StartPosition;
 }
 
+void setUpShip(MotionState& s, const ShipFigures& figures)
+{
+    s.maxSpeed = figures.maxSpeed;
+    s.baseOrbit = figures.baseOrbit;
+    s.mass = figures.mass;
+    s.agility = figures.agility;
+    s.delta = figures.delta;
+    s.framesPerTick = FramesPerTick;
+    resetShip(s);
+}
+
 Frame computeFrame(MotionState& s, int& frameInTick)
 {
     const double tau = s.agility * s.mass;

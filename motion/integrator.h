@@ -20,8 +20,22 @@ Steering steer(Vec2 p, double baseOrbit, double maxSpeed);
 /// so a zero time constant snaps the velocity to the target and never makes a NaN.
 double relaxFactor(double s, double tau);
 
+/// A ship's figures and its tick, as the dialog's fields give them; the defaults are the
+/// dialog's.
+struct ShipFigures {
+    double maxSpeed = 9870;     ///< length units per second
+    double baseOrbit = 5000;    ///< orbit radius, length units
+    double mass = 1.201179;
+    double agility = 2.029725;  ///< agility * mass is the time constant, seconds
+    double delta = 1;           ///< tick length, seconds of model time
+};
+
 /// Puts the ship at the start point at rest, with no target yet, as every run begins.
 void resetShip(MotionState& s);
+
+/// Writes the figures and ten frames per tick into `s`, then resets the ship: a run
+/// without the dialog (the trace tool, tests, benchmarks).
+void setUpShip(MotionState& s, const ShipFigures& figures = {});
 
 /// Computes one frame from `s`: performs the tick (and steering) when `frameInTick` has
 /// reached `framesPerTick`, then evaluates the exact state at the frame's instant and

@@ -1,6 +1,5 @@
 #include "trace/trace.h"
 
-#include "motion/integrator.h"
 #include "run/fieldtext.h"
 
 #include <charconv>
@@ -13,13 +12,13 @@ namespace {
 
 struct NumberOption {
     std::string_view name;
-    double TraceOptions::*field;
+    double motion::ShipFigures::*field;
 };
 
 constexpr NumberOption numberOptions[] = {
-    {"--maxspeed", &TraceOptions::maxSpeed}, {"--baseorbit", &TraceOptions::baseOrbit},
-    {"--mass", &TraceOptions::mass},         {"--agility", &TraceOptions::agility},
-    {"--delta", &TraceOptions::delta},
+    {"--maxspeed", &motion::ShipFigures::maxSpeed}, {"--baseorbit", &motion::ShipFigures::baseOrbit},
+    {"--mass", &motion::ShipFigures::mass},         {"--agility", &motion::ShipFigures::agility},
+    {"--delta", &motion::ShipFigures::delta},
 };
 
 /// The text in quotes, control characters escaped so that a message stays on one line.
@@ -115,7 +114,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
                 parsed.error = "option " + std::string(name) + ": " + quoted(value) + " is not a number";
                 return parsed;
             }
-            o.*(number->field) = n.value;
+            o.figures.*(number->field) = n.value;
         } else {
             std::uint64_t count = 0;
             if (!parseCount(value, count)) {
@@ -145,13 +144,7 @@ char* formatDouble(char* first, char* last, double v)
 bool writeTrace(const TraceOptions& options, std::FILE* out)
 {
     motion::MotionState s;
-    s.maxSpeed = options.maxSpeed;
-    s.baseOrbit = options.baseOrbit;
-    s.mass = options.mass;
-    s.agility = options.agility;
-    s.delta = options.delta;
-    s.framesPerTick = motion::FramesPerTick;
-    motion::resetShip(s);
+    motion::setUpShip(s, options.figures);
 
     constexpr std::size_t BufferSize = 1 << 16;
     constexpr std::size_t RowMax = 160; // frame number and four doubles, 24 characters each at most

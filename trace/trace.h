@@ -1,5 +1,7 @@
 #pragma once
 
+#include "motion/integrator.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -10,11 +12,7 @@ namespace trace {
 
 /// What one trace prints: the ship's figures, as in the dialog, and which frames.
 struct TraceOptions {
-    double maxSpeed = 9870;
-    double baseOrbit = 5000;
-    double mass = 1.201179;
-    double agility = 2.029725;
-    double delta = 1;
+    motion::ShipFigures figures;
     std::uint64_t frames = 1000; ///< frames computed, numbered from 0
     std::uint64_t every = 1;     ///< print the frames whose number is a multiple of this
     bool help = false;

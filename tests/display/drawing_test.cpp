@@ -1,5 +1,6 @@
 #include "display/drawing.h"
 #include "platform/surfacewindow.h"
+#include "tests/support/pixels.h"
 
 #include <QWidget>
 
@@ -30,15 +31,7 @@ protected:
     void TearDown() override { display::shutdown(token); }
 
     QRgb pixel(int x, int y) { return surface->picture().pixel(x, y); }
-    int count(QRgb color)
-    {
-        int n = 0;
-        const QImage& img = surface->picture();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += img.pixel(x, y) == color;
-        return n;
-    }
+    int count(QRgb color) { return testsupport::countPixels(surface->picture(), color); }
 
     QWidget parent;
     platform::SurfaceWindow* surface = nullptr;

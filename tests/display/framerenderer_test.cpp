@@ -4,6 +4,7 @@
 #include "platform/surfacewindow.h"
 #include "res/resource.h"
 #include "res/resources.h"
+#include "tests/support/pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,7 @@ protected:
     void draw(platform::SurfaceWindow* target) { display::DrawFrame(dlg, target, s); }
     void draw() { draw(surface); }
     QString readout(int id) { return dlg.GetDlgItemText(id); }
-    int count(QRgb color)
-    {
-        int n = 0;
-        const QImage& img = surface->picture();
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += img.pixel(x, y) == color;
-        return n;
-    }
+    int count(QRgb color) { return testsupport::countPixels(surface->picture(), color); }
 
     motion::MotionState s;
     platform::Dialog dlg{res::keshDialogTemplate()};

@@ -10,23 +10,11 @@ using motion::Vec2;
 
 namespace {
 
-struct Figures {
-    double maxSpeed = 9870;
-    double baseOrbit = 5000;
-    double mass = 1.201179;
-    double agility = 2.029725;
-    double delta = 1;
-};
+using Figures = motion::ShipFigures;
 
 void setUp(MotionState& s, const Figures& f = {})
 {
-    s.maxSpeed = f.maxSpeed;
-    s.baseOrbit = f.baseOrbit;
-    s.mass = f.mass;
-    s.agility = f.agility;
-    s.delta = f.delta;
-    s.framesPerTick = motion::FramesPerTick;
-    motion::resetShip(s);
+    motion::setUpShip(s, f);
 }
 
 std::vector<motion::Frame> run(MotionState& s, int frames)

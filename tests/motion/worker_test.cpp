@@ -19,13 +19,7 @@ namespace {
 
 void setUpDefaults(MotionState& s)
 {
-    s.maxSpeed = 9870;
-    s.baseOrbit = 5000;
-    s.mass = 1.201179;
-    s.agility = 2.029725;
-    s.delta = 1;
-    s.framesPerTick = motion::FramesPerTick;
-    motion::resetShip(s);
+    motion::setUpShip(s);
     ASSERT_TRUE(s.stateLock.initialize(1024));
     motion::clearStopRequest(s);
 }
@@ -175,12 +169,7 @@ TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
     setUpDefaults(s);
     // The reader recomputes the frames itself, forward to each number it sees published.
     MotionState replay;
-    replay.maxSpeed = s.maxSpeed;
-    replay.baseOrbit = s.baseOrbit;
-    replay.mass = s.mass;
-    replay.agility = s.agility;
-    replay.delta = s.delta;
-    motion::resetShip(replay);
+    motion::setUpShip(replay);
     int replayFrameInTick = 0;
     std::int32_t replayStep = -1;
     motion::Frame expected;

@@ -4,6 +4,7 @@
 #include "platform/workerthread.h"
 #include "res/resource.h"
 #include "tests/support/modal.h"
+#include "tests/support/pixels.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -28,15 +29,7 @@ protected:
     }
 
     void setField(int id, const char* text) { dlg.SetDlgItemText(id, QString::fromUtf8(text)); }
-    int whitePixels()
-    {
-        const QImage& img = dlg.graphSurface()->picture();
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += img.pixel(x, y) == 0xFFFFFFFF;
-        return n;
-    }
+    int whitePixels() { return testsupport::countPixels(dlg.graphSurface()->picture(), 0xFFFFFFFF); }
     /// Processes events until `done` or about five seconds have passed.
     bool waitFor(const std::function<bool()>& done)
     {

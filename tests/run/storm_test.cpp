@@ -5,6 +5,7 @@
 #include "platform/surfacewindow.h"
 #include "platform/workerthread.h"
 #include "res/resource.h"
+#include "tests/support/pixels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,13 +26,7 @@ namespace {
 
 bool allWhite(const QImage& img)
 {
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (line[x] != 0xFFFFFFFF)
-                return false;
-    }
-    return true;
+    return testsupport::countPixels(img, 0xFFFFFFFF) == img.width() * img.height();
 }
 
 /// Leaves a mark in the published frame that no worker ever publishes.

@@ -19,22 +19,24 @@
 
 namespace {
 
-long residentKiB()
+/// A number from /proc/self/status: "VmRSS" in KiB, "Threads", ...; -1 when missing.
+long processStatus(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
     return -1;
 }
 
-int threadCount()
+long residentKiB()
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stoi(line.substr(8));
-    return -1;
+    return processStatus("VmRSS");
+}
+
+long threadCount()
+{
+    return processStatus("Threads");
 }
 
 void pump(qint64 ms)
@@ -62,7 +64,7 @@ TEST_P(Soak, MemoryStaysFlatAndStopLeavesNothingBehind)
     qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(clearEachFrame);
     pump(100);
     QThreadPool::globalInstance()->waitForDone();
-    const int threadsBefore = threadCount();
+    const long threadsBefore = threadCount();
     const int widgetsBefore = static_cast<int>(QApplication::allWidgets().size());
 
     dlg.OnBnClickedStart();

@@ -46,11 +46,11 @@ TEST(TraceOptions, DefaultsAreTheDialogs)
 {
     const auto p = parse({});
     ASSERT_TRUE(p.error.empty());
-    EXPECT_EQ(p.options.maxSpeed, 9870);
-    EXPECT_EQ(p.options.baseOrbit, 5000);
-    EXPECT_EQ(p.options.mass, 1.201179);
-    EXPECT_EQ(p.options.agility, 2.029725);
-    EXPECT_EQ(p.options.delta, 1);
+    EXPECT_EQ(p.options.figures.maxSpeed, 9870);
+    EXPECT_EQ(p.options.figures.baseOrbit, 5000);
+    EXPECT_EQ(p.options.figures.mass, 1.201179);
+    EXPECT_EQ(p.options.figures.agility, 2.029725);
+    EXPECT_EQ(p.options.figures.delta, 1);
     EXPECT_EQ(p.options.frames, 1000u);
     EXPECT_EQ(p.options.every, 1u);
 }
@@ -60,11 +60,11 @@ TEST(TraceOptions, ReadsBothFormsAndTheFieldGrammar)
     const auto p = parse({"--maxspeed", "1d3", "--baseorbit=2.5e3", "--mass", ".5", "--agility=-2",
                           "--delta", "0.1", "--frames", "20", "--every=5"});
     ASSERT_TRUE(p.error.empty()) << p.error;
-    EXPECT_EQ(p.options.maxSpeed, 1000);
-    EXPECT_EQ(p.options.baseOrbit, 2500);
-    EXPECT_EQ(p.options.mass, 0.5);
-    EXPECT_EQ(p.options.agility, -2);
-    EXPECT_EQ(p.options.delta, 0.1);
+    EXPECT_EQ(p.options.figures.maxSpeed, 1000);
+    EXPECT_EQ(p.options.figures.baseOrbit, 2500);
+    EXPECT_EQ(p.options.figures.mass, 0.5);
+    EXPECT_EQ(p.options.figures.agility, -2);
+    EXPECT_EQ(p.options.figures.delta, 0.1);
     EXPECT_EQ(p.options.frames, 20u);
     EXPECT_EQ(p.options.every, 5u);
     EXPECT_TRUE(parse({"--help"}).options.help);
@@ -110,12 +110,7 @@ TEST(TraceOutput, PrintsThePublishedFramesOfTheModel)
         EXPECT_EQ(rows[i], std::to_string(i - 1) + ",-25000,0,0,0");
 
     motion::MotionState s;
-    s.maxSpeed = 9870;
-    s.baseOrbit = 5000;
-    s.mass = 1.201179;
-    s.agility = 2.029725;
-    s.delta = 1;
-    motion::resetShip(s);
+    motion::setUpShip(s);
     int frameInTick = 0;
     motion::Frame f;
     for (int i = 0; i < 12; ++i)
@@ -165,7 +160,7 @@ TEST(TraceOutput, NonFiniteValuesArePlainWords)
     EXPECT_EQ(text(-1.7976931348623157e308), "-1.7976931348623157e+308");
 
     trace::TraceOptions o; // MaxSpeed overflowing to infinity makes the ship's numbers non-finite
-    o.maxSpeed = std::numeric_limits<double>::infinity();
+    o.figures.maxSpeed = std::numeric_limits<double>::infinity();
     o.frames = 12;
     const auto rows = lines(capture(o));
     EXPECT_NE(rows[12].find("nan"), std::string::npos) << rows[12];

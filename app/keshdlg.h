@@ -20,8 +20,6 @@ public:
 
     /// A command of the window menu: the About item opens the About box; Close closes.
     void OnSysCommand(unsigned nID);
-    /// The window menu (Close, a separator, the About item), for a context menu.
-    void addSystemMenu(QMenu& menu);
 
     /// Window-menu command that closes the dialog.
     static constexpr unsigned SC_CLOSE = 0xF060;
@@ -34,6 +32,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The window menu (Close, a separator, the About item), for a context menu.
+    void addSystemMenu(QMenu& menu);
+
     QIcon appIcon;
     std::uintptr_t gdiplusToken = 0;
 };

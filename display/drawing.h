@@ -18,6 +18,8 @@ using Argb = std::uint32_t;
 constexpr Argb Aqua = 0xFF00FFFF;
 constexpr Argb Red = 0xFFFF0000;
 constexpr Argb White = 0xFFFFFFFF;
+/// The current-course overlay.
+constexpr Argb Green = 0xFF00A000;
 
 /// Starts the drawing layer; returns the token for shutdown(). Graphics can be made only
 /// while the layer is started. User-interface thread.

@@ -15,8 +15,6 @@ namespace display {
 constexpr int SurfaceSize = 600;
 /// Radius of the orbit circle on the surface, pixels.
 constexpr double OrbitRadiusPixels = 75.0;
-/// Colour of the current-course overlay.
-constexpr std::uint32_t Green = 0xFF00A000;
 
 /// A point of the surface, single precision, pixels from the top-left, y downwards.
 struct ScreenPoint {

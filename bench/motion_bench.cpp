@@ -180,6 +180,15 @@ BENCHMARK(BM_WorkerLoop_StateLock_TightReader)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_WorkerLoop_StdMutex_NoReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerLoop_StdMutex_Reader1kHz)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerLoop_StdMutex_TightReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+#if defined(__GLIBC__)
+// The candidate the state lock may stand on instead of std::mutex.
+void BM_WorkerLoop_Adaptive_NoReader(benchmark::State& st) { workerBench<platform::AdaptiveMutex>(st, Reader::None); }
+void BM_WorkerLoop_Adaptive_Reader1kHz(benchmark::State& st) { workerBench<platform::AdaptiveMutex>(st, Reader::Periodic1kHz); }
+void BM_WorkerLoop_Adaptive_TightReader(benchmark::State& st) { workerBench<platform::AdaptiveMutex>(st, Reader::Tight); }
+BENCHMARK(BM_WorkerLoop_Adaptive_NoReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerLoop_Adaptive_Reader1kHz)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerLoop_Adaptive_TightReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 /// The real worker, MotionThreadProc unpaced, for a fixed real time.
 void BM_MotionThreadProcUnpaced(benchmark::State& state)

@@ -81,6 +81,46 @@ void Graphics::drawEllipse(const Pen& pen, int left, int top, int width, int hei
     touched(r.adjusted(-2, -2, 2, 2));
 }
 
+namespace {
+
+#if defined(__SIZEOF_FLOAT128__)
+using Wide = __float128; // 113-bit significand, in software: only far lines pay for it
+#else
+using Wide = long double;
+#endif
+
+/// Liang-Barsky on a slanted segment in type T: keeps the parameter range [t0, t1] of the
+/// segment inside each edge. Each cut point is off by a few units in the last place of the
+/// segment's largest coordinate (the cut t * d cancels against the far end), so T decides
+/// how far the ends may be.
+template <typename T>
+bool clipSlanted(double& x1, double& y1, double& x2, double& y2, const QRectF& bounds)
+{
+    const T ax = x1, ay = y1, dx = T(x2) - ax, dy = T(y2) - ay;
+    T t0 = 0, t1 = 1;
+    const T p[4] = {-dx, dx, -dy, dy};
+    const T q[4] = {ax - T(bounds.left()), T(bounds.right()) - ax, ay - T(bounds.top()), T(bounds.bottom()) - ay};
+    for (int i = 0; i < 4; ++i) {
+        const T t = q[i] / p[i]; // p is never 0: the line is slanted
+        if (p[i] < 0) {
+            if (t > t1)
+                return false;
+            t0 = t > t0 ? t : t0;
+        } else {
+            if (t < t0)
+                return false;
+            t1 = t < t1 ? t : t1;
+        }
+    }
+    x1 = static_cast<double>(ax + t0 * dx);
+    y1 = static_cast<double>(ay + t0 * dy);
+    x2 = static_cast<double>(ax + t1 * dx);
+    y2 = static_cast<double>(ay + t1 * dy);
+    return true;
+}
+
+} // namespace
+
 bool clipLine(double& x1, double& y1, double& x2, double& y2, const QRectF& bounds)
 {
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
@@ -97,35 +137,12 @@ bool clipLine(double& x1, double& y1, double& x2, double& y2, const QRectF& boun
         y2 = std::clamp(y2, top, bottom);
         return true;
     }
-    // A slanted line with an end this far out cannot be placed to the pixel in double
-    // precision (the cut points cancel out to nothing), so it is not drawn.
-    constexpr double Far = 16777216.0; // 2^24 pixels
-    if (std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) > Far)
-        return false;
-
-    // Liang-Barsky: keep the parameter range [t0, t1] of the segment inside each edge.
-    const double dx = x2 - x1, dy = y2 - y1;
-    double t0 = 0.0, t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
-    for (int i = 0; i < 4; ++i) {
-        const double t = q[i] / p[i]; // p is never 0: the line is slanted
-        if (p[i] < 0.0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
-    }
-    const double ox = x1, oy = y1;
-    x1 = ox + t0 * dx;
-    y1 = oy + t0 * dy;
-    x2 = ox + t1 * dx;
-    y2 = oy + t1 * dy;
-    return true;
+    // In double a cut point is off by about 4 x 2^-53 of the farthest coordinate: within
+    // 2^46 pixels that is under 0.03 pixel. Farther lines are cut in the wide type.
+    constexpr double DoubleReach = 70368744177664.0; // 2^46 pixels
+    if (std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) <= DoubleReach)
+        return clipSlanted<double>(x1, y1, x2, y2, bounds);
+    return clipSlanted<Wide>(x1, y1, x2, y2, bounds);
 }
 
 void Graphics::drawLine(const Pen& pen, float x1, float y1, float x2, float y2)

@@ -43,9 +43,11 @@ struct SolidBrush {
 /// destructor asks for. Live for one routine only. User-interface thread.
 ///
 /// Coordinates outside the surface are allowed; only the part inside is drawn. A line
-/// with a coordinate that is not finite is not drawn, nor is a slanted line with an end
-/// beyond 2^24 pixels, whose crossing of the surface double precision cannot place; a line
-/// along an axis is drawn however far its ends are.
+/// with a coordinate that is not finite is not drawn. A line along an axis is cut exactly
+/// however far its ends are; a slanted line is cut in double precision while its ends lie
+/// within 2^46 pixels, and in a 113-bit type beyond, so the part drawn lies within 0.03
+/// pixel of the true line for ends up to 2^106 (about 8e31) pixels. Farther ends (a float
+/// reaches 3.4e38) are placed to about 4e-34 of the far coordinate: the limit of the type.
 class Graphics {
 public:
     /// Graphics on `window`, or null when there is no window or the layer is not started.
@@ -72,8 +74,8 @@ private:
     QRect dirty_;
 };
 
-/// Clips the segment to `bounds`. False when nothing of it is inside, a coordinate is not
-/// finite, or it is slanted with an end beyond 2^24; otherwise the ends are moved inside.
+/// Clips the segment to `bounds`. False when nothing of it is inside or a coordinate is not
+/// finite; otherwise the ends are moved inside (precision as for Graphics::drawLine).
 bool clipLine(double& x1, double& y1, double& x2, double& y2, const QRectF& bounds);
 
 } // namespace display

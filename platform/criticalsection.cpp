@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace platform {
 
 namespace {
-
 std::atomic<bool> failCreation{false};
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
 }
-
-} // namespace
 
 void CriticalSection::failCreationForTesting(bool fail)
 {
@@ -41,22 +26,6 @@ bool CriticalSection::initialize(int spinCount)
 void CriticalSection::destroy()
 {
     valid_ = false;
-}
-
-void CriticalSection::lockContended()
-{
-    // Contended again within this many of the thread's acquisitions counts as sustained.
-    constexpr unsigned SustainedWithin = 4096;
-    const unsigned since = acquisitions - lastContended;
-    lastContended = acquisitions;
-    if (since >= SustainedWithin) {
-        for (int i = 0; i < spinCount_; ++i) {
-            cpuRelax();
-            if (!looksHeld() && mutex_.try_lock())
-                return;
-        }
-    }
-    mutex_.lock();
 }
 
 } // namespace platform

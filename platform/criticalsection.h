@@ -2,18 +2,44 @@
 
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <pthread.h>
+#endif
+
 namespace platform {
 
-/// A lock for very short critical sections: the system mutex, with a bounded spin before
-/// a contended caller blocks.
+#if defined(__GLIBC__)
+/// glibc's adaptive mutex: a contended caller spins a bounded number of times (glibc's
+/// tunable `glibc.pthread.mutex_spin_count`, an adaptive budget of at most that many
+/// tries) before it blocks in the kernel. Same interface as std::mutex.
+class AdaptiveMutex {
+public:
+    AdaptiveMutex() = default;
+    ~AdaptiveMutex() { pthread_mutex_destroy(&mutex_); }
+    AdaptiveMutex(const AdaptiveMutex&) = delete;
+    AdaptiveMutex& operator=(const AdaptiveMutex&) = delete;
+
+    void lock() { pthread_mutex_lock(&mutex_); }
+    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+
+private:
+    pthread_mutex_t mutex_ = PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP;
+};
+#endif
+
+/// The mutex the state lock stands on. Measured in bench/ against the alternative; see
+/// bench/README.md for why this one is kept.
+using StateMutex = std::mutex;
+
+/// A lock for very short critical sections, with a spin count as the original platform's
+/// critical sections had.
 ///
-/// A waiter spins by reading whether the mutex is held (never by retrying to take it, which
-/// would steal the cache line from the holder), at most `spinCount` times. It spins only
-/// when contention is rare for the calling thread; under sustained contention (a thread
-/// that takes the lock in a tight loop) spinning lets that thread starve the spinner,
-/// while blocking makes the holder's unlock wake the waiter and hand it a turn, so the
-/// lock then behaves exactly like the plain mutex. Not recursive. Any thread may lock and
-/// unlock; initialize() and destroy() are for the owner, while no thread uses the lock.
+/// It stands on StateMutex and adds nothing to its lock and unlock paths. The spin count is
+/// kept as asked for, but the spinning itself is the platform's: glibc's adaptive mutex
+/// spins a bounded, tunable number of times before it blocks; std::mutex blocks at once.
+/// Not recursive. Any thread may lock and unlock; initialize() and destroy() are for the
+/// owner, while no thread uses the lock.
 class CriticalSection {
 public:
     CriticalSection() = default;
@@ -26,38 +52,17 @@ public:
     void destroy();
     /// True between a successful initialize() and destroy().
     bool isValid() const { return valid_; }
+    /// The spin count given to initialize().
+    int spinCount() const { return spinCount_; }
 
-    void lock()
-    {
-        ++acquisitions;
-        // A free lock goes straight to the mutex, so the uncontended path is the mutex's own.
-        if (looksHeld())
-            lockContended();
-        else
-            mutex_.lock();
-    }
+    void lock() { mutex_.lock(); }
     void unlock() { mutex_.unlock(); }
 
     /// Test seam: makes every following initialize() fail (true) or work again (false).
     static void failCreationForTesting(bool fail);
 
 private:
-    void lockContended();
-    /// Whether another thread holds the mutex now: a hint read without taking the cache line.
-    bool looksHeld()
-    {
-#if defined(__GLIBC__)
-        return __atomic_load_n(&mutex_.native_handle()->__data.__lock, __ATOMIC_RELAXED) != 0;
-#else
-        return false;
-#endif
-    }
-
-    // Per thread, so that counting writes no shared cache line.
-    static inline thread_local unsigned acquisitions = 0;
-    static inline thread_local unsigned lastContended = 0;
-
-    std::mutex mutex_;
+    StateMutex mutex_;
     int spinCount_ = 0;
     bool valid_ = false;
 };

@@ -3,8 +3,8 @@
 #include "display/drawing.h"
 #include "display/framerenderer.h"
 #include "motion/integrator.h"
+#include "motion/motionworker.h"
 #include "platform/surfacewindow.h"
-#include "platform/workerthread.h"
 #include "res/resource.h"
 #include "run/fieldtext.h"
 #include "run/runsetup.h"
@@ -70,8 +70,8 @@ void RunDialog::OnBnClickedStart()
     motion::clearStopRequest(s);
 
     const std::int32_t stepMs = stepTimeMs(s.stepsPerSecond);
-    worker = std::make_unique<platform::WorkerThread>();
-    if (!worker->start([stepMs](platform::WaitClock& clock) { motion::MotionThreadProc(stepMs, clock); }))
+    worker = std::make_unique<motion::MotionWorker>();
+    if (!worker->start(stepMs))
         worker.reset(); // the ship never moves; Start again still ends the run
 }
 
@@ -105,18 +105,17 @@ void RunDialog::EndRun()
 {
     if (!graphWindow)
         return;
-    motion::requestStop(motion::motionState);
     if (worker)
-        worker->wake(); // a pacing wait ends now instead of after half a step
+        worker->requestStop(); // also ends a pacing wait at once
+    else
+        motion::requestStop(motion::motionState);
 
     KillTimer(timerId);
     delete graphWindow;
     graphWindow = nullptr;
 
-    if (worker) {
-        worker->join();
-        worker.reset();
-    }
+    worker.reset(); // joins the worker
+
 }
 
 void RunDialog::OnDestroy()

@@ -4,9 +4,11 @@
 
 #include <memory>
 
+namespace motion {
+class MotionWorker;
+}
 namespace platform {
 class SurfaceWindow;
-class WorkerThread;
 }
 
 namespace run {
@@ -44,7 +46,7 @@ protected:
 private:
     platform::SurfaceWindow* graphWindow = nullptr;
     unsigned timerId = 0;
-    std::unique_ptr<platform::WorkerThread> worker;
+    std::unique_ptr<motion::MotionWorker> worker; ///< stops and joins when destroyed
 };
 
 } // namespace run

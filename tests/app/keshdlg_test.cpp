@@ -205,20 +205,21 @@ TEST_F(KeshDialog, FieldsKeepTheirEditMenuWithTheAboutItemAfterIt)
 
 TEST_F(KeshDialog, F1OpensTheAboutBoxWhileARunGoesOnDrawing)
 {
+    dlg.SetDlgItemText(IDC_TIMEFACTOR, "100"); // a new position every frame
     dlg.OnBnClickedStart();
-    std::int32_t stepsSeenInAbout = -1;
+    bool drewInAbout = false;
     bool opened = false;
     whenShown<CAboutDlg>([&](CAboutDlg* about) {
         opened = true;
         EXPECT_EQ(about->windowTitle(), "About Trevalo");
         const std::int32_t before = motion::motionState.lastDrawnStep;
-        testsupport::pumpEvents(300); // the main dialog's timer keeps drawing meanwhile
-        stepsSeenInAbout = motion::motionState.lastDrawnStep - before;
+        // The main dialog's timer keeps drawing meanwhile.
+        drewInAbout = testsupport::waitUntil([before] { return motion::motionState.lastDrawnStep != before; });
         QTest::keyClick(about, Qt::Key_Escape);
     });
     QTest::keyClick(&dlg, Qt::Key_F1);
     EXPECT_TRUE(opened);
-    EXPECT_GT(stepsSeenInAbout, 0);
+    EXPECT_TRUE(drewInAbout);
     dlg.OnBnClickedStart();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using display::Graphics;
 
@@ -72,8 +73,10 @@ TEST_F(Surface, LinesDrawTheirPartInsideAndNonFiniteOnesNothing)
         {"infinite end", 300, 300, inf, 300, 0, 0},
         {"not a number", nan, 300, 100, 100, 0, 0},
         {"entirely outside", -100, -100, -10, -200, 0, 0},
-        {"a far slanted line is left out", -3.4e38f, -3.4e38f, 3.4e38f, 3.4e38f, 0, 0},
         {"a slanted line within 2^24 pixels is cut", -1e7f, -1e7f, 1e7f, 1e7f, 590, 610},
+        {"a slanted line with both ends 2^105 pixels away is cut", -0x1p105f, -0x1p105f, 0x1p105f, 0x1p105f, 590, 610},
+        {"one end at the edge of float, one inside", 300, 300, 3.4e38f, 1.7e38f, 295, 310},
+        {"a far line that passes the surface by", 700, -10, 0x1p80f, 0x1p70f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +85,40 @@ TEST_F(Surface, LinesDrawTheirPartInsideAndNonFiniteOnesNothing)
         const int n = count(red);
         EXPECT_GE(n, c.expectedRedAtLeast);
         EXPECT_LE(n, c.expectedRedAtMost);
+    }
+}
+
+TEST_F(Surface, FarSlantedLinesAreDrawnWhereTheyCross)
+{
+    // Ends that floats hold exactly, so the true line is known: y = x / 2 through the top-left
+    // corner, y = 400 - x, and y = 512 - x, at distances from the surface that double
+    // precision reaches and beyond.
+    struct Case {
+        const char* name;
+        float x1, y1, x2, y2;
+        std::vector<QPoint> onLine;
+    };
+    const std::vector<QPoint> half = {{10, 5}, {200, 100}, {400, 200}, {598, 299}};
+    const std::vector<QPoint> falling = {{12, 500}, {212, 300}, {300, 212}, {500, 12}};
+    const Case cases[] = {
+        {"both ends 2^40 away", -0x1p40f, -0x1p39f, 0x1p40f, 0x1p39f, half},
+        {"both ends 2^100 away", -0x1p100f, -0x1p99f, 0x1p100f, 0x1p99f, half},
+        {"one end inside, one 2^70 away", 200, 200, 0x1p70f, -0x1p70f, {{300, 100}, {390, 10}}},
+        {"one end inside, one 2^126 away", 200, 200, -0x1p126f, 0x1p126f, {{100, 300}, {10, 390}}},
+        {"both ends 2^30 away, off the corner", 256 - 0x1p30f, 256 + 0x1p30f, 256 + 0x1p30f, 256 - 0x1p30f, falling},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics::fromWindow(surface)->clear(display::White);
+        Graphics::fromWindow(surface)->drawLine(display::Pen{display::Red}, c.x1, c.y1, c.x2, c.y2);
+        for (const QPoint& p : c.onLine) {
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    near = near || pixel(p.x() + dx, p.y() + dy) == red;
+            EXPECT_TRUE(near) << p.x() << "," << p.y();
+        }
+        EXPECT_LT(count(red), 900); // one line, not a smear
     }
 }
 
@@ -137,6 +174,12 @@ TEST(ClipLine, KeepsTheInsidePartExactly)
     EXPECT_EQ(x2, 600);
     EXPECT_EQ(y1, 7);
 
-    x1 = 300, y1 = 300, x2 = 1e300, y2 = 1e299;
+    x1 = 300, y1 = 300, x2 = 1e300, y2 = 1e299; // leaves through the right edge at y = 330
+    ASSERT_TRUE(display::clipLine(x1, y1, x2, y2, QRectF(0, 0, 600, 600)));
+    EXPECT_EQ(x1, 300);
+    EXPECT_NEAR(x2, 600, 1e-9);
+    EXPECT_NEAR(y2, 330, 1e-9);
+
+    x1 = 700, y1 = 300, x2 = 1e300, y2 = 1e299; // starts right of the surface, goes away
     EXPECT_FALSE(display::clipLine(x1, y1, x2, y2, QRectF(0, 0, 600, 600)));
 }

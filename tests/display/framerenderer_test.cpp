@@ -1,5 +1,6 @@
 #include "display/drawing.h"
 #include "display/framerenderer.h"
+#include "motion/integrator.h"
 #include "platform/dialog.h"
 #include "platform/surfacewindow.h"
 #include "res/resource.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using motion::Vec2;
 
@@ -173,4 +175,31 @@ TEST_F(Renderer, AnInfiniteScaleDrawsNothingAndReturns)
     draw();
     EXPECT_EQ(count(red), 0);
     EXPECT_EQ(readout(IDC_DISTANCE), "24000");
+}
+
+TEST_F(Renderer, AFastShipsSegmentsThatEndFarOutsideStillShow)
+{
+    // MaxSpeed 9.87e7 with Delta 1000: frame 11 is about 1e8 pixels out, and the segment
+    // from frame 10 at the start point crosses the whole surface on its way there.
+    motion::MotionState model;
+    motion::setUpShip(model, motion::ShipFigures{.maxSpeed = 9.87e7, .delta = 1000});
+    int frameInTick = 0;
+    std::vector<motion::Frame> frames;
+    for (int n = 0; n <= 11; ++n)
+        frames.push_back(motion::computeFrame(model, frameInTick));
+    ASSERT_GT(std::abs(frames[11].position.x * s.scale), 16777216.0);
+
+    publish(frames[10].position, 10);
+    draw();
+    s.clearEachFrame = 1; // only the newest segment stays
+    publish(frames[11].position, 11);
+    draw();
+    // Heading (sqrt 24, -1) / 5 from (-75, 300): y = 300 - (x + 75) / sqrt 24 on the surface.
+    int shown = 0;
+    for (int x = 0; x < 600; x += 50) {
+        const int y = static_cast<int>(std::lround(300 - (x + 75) / std::sqrt(24.0)));
+        shown += surface->picture().pixel(x, y) == red || surface->picture().pixel(x, y - 1) == red ||
+                 surface->picture().pixel(x, y + 1) == red;
+    }
+    EXPECT_EQ(shown, 12);
 }

@@ -1,4 +1,5 @@
 #include "motion/integrator.h"
+#include "motion/motionworker.h"
 #include "platform/workerthread.h"
 #include "tests/support/fakeclock.h"
 
@@ -182,9 +183,13 @@ TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
         ~StopOnExit() { motion::requestStop(s); }
     } stopOnExit{s};
 
+    // Look for a while, and at least until one frame has been checked (a worker not yet
+    // scheduled has published nothing); the hang bound only tells a stuck worker.
     int checked = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (checked < 2000 && std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [start] { return std::chrono::steady_clock::now() - start; };
+    while (checked < 2000 && (checked == 0 || elapsed() < std::chrono::milliseconds(300))) {
+        ASSERT_LT(elapsed(), std::chrono::seconds(30)) << "no frame was published";
         const motion::Snapshot snap = motion::takeSnapshot(s);
         if (snap.step == 0 && snap.position.x == 0)
             continue; // frame 0 is not published yet: the record still holds zeros
@@ -198,4 +203,23 @@ TEST(WorkerPublication, AReaderNeverSeesPartsOfDifferentFrames)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(MotionWorker, DestroyingARunningWorkerStopsAndJoinsIt)
+{
+    // Unpaced, paced, and standing still until woken: none may outlive its owner.
+    for (std::int32_t stepMs : {0, 100, 100000, -1}) {
+        SCOPED_TRACE(stepMs);
+        MotionState s;
+        setUpDefaults(s);
+        {
+            motion::MotionWorker worker(s);
+            ASSERT_TRUE(worker.start(stepMs));
+            EXPECT_EQ(platform::WorkerThread::liveCount(), 1);
+            while (motion::takeSnapshot(s).position.x == 0) // frame 0 not published yet
+                std::this_thread::yield();
+        } // no stop request: the destructor alone must end it
+        EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+        EXPECT_NE(s.stopRequested, 0);
+    }
 }

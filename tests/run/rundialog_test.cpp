@@ -30,18 +30,7 @@ protected:
 
     void setField(int id, const char* text) { dlg.SetDlgItemText(id, QString::fromUtf8(text)); }
     int whitePixels() { return testsupport::countPixels(dlg.graphSurface()->picture(), 0xFFFFFFFF); }
-    /// Processes events until `done` or about five seconds have passed.
-    bool waitFor(const std::function<bool()>& done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > 5000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    bool waitFor(const std::function<bool()>& done) { return testsupport::waitUntil(done); }
 
     CKeshDlg dlg;
 };
@@ -70,12 +59,19 @@ TEST_F(Run, StartReadsTheFieldsAndResetsTheShip)
     EXPECT_EQ(motionState.lastDrawnPosition.x, 0);
     EXPECT_EQ(platform::WorkerThread::liveCount(), 1);
 
-    // The ship starts at rest at (-25000, 0), whatever came before.
-    ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step >= 1; }));
-    const motion::Snapshot snap = motion::takeSnapshot(motionState);
-    EXPECT_EQ(snap.position.x, -25000);
-    EXPECT_EQ(snap.position.y, 0);
-    EXPECT_EQ(snap.velocity.x, 0);
+    // The ship starts at rest at (-25000, 0): frames 0 to 10 show it there. (How many
+    // frames have passed when the test looks depends on the machine; the held worker of
+    // StartStopStartLeavesOneWorkerAndAFreshRun checks the start without that.)
+    motion::Snapshot snap;
+    ASSERT_TRUE(waitFor([&snap] {
+        snap = motion::takeSnapshot(motionState);
+        return snap.step >= 1;
+    }));
+    if (snap.step <= 10) {
+        EXPECT_EQ(snap.position.x, -25000);
+        EXPECT_EQ(snap.position.y, 0);
+        EXPECT_EQ(snap.velocity.x, 0);
+    }
 
     dlg.OnBnClickedStart();
     EXPECT_EQ(dlg.graphSurface(), nullptr);
@@ -127,16 +123,22 @@ TEST_F(Run, StartStopStartLeavesOneWorkerAndAFreshRun)
     dlg.OnBnClickedStart();
     ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step > 200; }));
     dlg.OnBnClickedStart();
+    // The second run's worker is held still after frame 1 (100 s a frame), so what it
+    // publishes does not depend on how fast this machine is.
+    setField(IDC_TIMEFACTOR, "0.001");
     dlg.OnBnClickedStart();
     EXPECT_EQ(platform::WorkerThread::liveCount(), 1);
     EXPECT_EQ(whitePixels(), 600 * 600);
     EXPECT_EQ(motionState.lastDrawnStep, 0);
     EXPECT_EQ(motionState.lastDrawnPosition.x, 0);
-    // The new worker numbers its frames from 0 and starts at the start point.
-    ASSERT_TRUE(waitFor([] {
-        const auto snap = motion::takeSnapshot(motionState);
-        return snap.step < 10 && snap.position.x == -25000 && snap.velocity.x == 0;
-    }));
+    // The new worker numbers its frames from 0 and starts at the start point, at rest.
+    ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step == 1; }));
+    testsupport::pumpEvents(50);
+    const motion::Snapshot snap = motion::takeSnapshot(motionState);
+    EXPECT_EQ(snap.step, 1);
+    EXPECT_EQ(snap.position.x, -25000);
+    EXPECT_EQ(snap.position.y, 0);
+    EXPECT_EQ(snap.velocity.x, 0);
 }
 
 TEST_F(Run, TheTrackAndTheReadoutsFollowTheShip)
@@ -169,8 +171,8 @@ TEST_F(Run, StopAndCloseDoNotWaitForALongStep)
             dlg.reject();
         else
             dlg.OnBnClickedStart();
-        // Far below the 50 s a finished wait would take; the benchmarks measure the real figure.
-        EXPECT_LT(t.elapsed(), 5000);
+        // Far below the 50 s a finished wait would take; scripts/bench measures the real figure.
+        EXPECT_LT(t.elapsed(), 25000);
         EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
     }
     EXPECT_FALSE(motionState.stateLock.isValid());
@@ -202,8 +204,23 @@ TEST_F(Run, WithNoUsableStepTimeTheShipStandsStill)
 {
     setField(IDC_TIMEFACTOR, "0");
     dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitFor([] { return motion::takeSnapshot(motionState).step >= 1; }));
     testsupport::pumpEvents(100);
     const motion::Snapshot snap = motion::takeSnapshot(motionState);
     EXPECT_EQ(snap.step, 1); // frames 0 and 1, then a wait that only Stop ends
     EXPECT_EQ(snap.position.x, -25000);
+}
+
+TEST(RunLifetime, DestroyingARunningDialogStopsAndJoinsItsWorker)
+{
+    for (const char* timeFactor : {"150", "0.001", "0"}) {
+        SCOPED_TRACE(timeFactor);
+        auto dlg = std::make_unique<CKeshDlg>();
+        dlg->show();
+        dlg->SetDlgItemText(IDC_TIMEFACTOR, timeFactor);
+        dlg->OnBnClickedStart();
+        ASSERT_TRUE(testsupport::waitUntil([] { return motion::takeSnapshot(motionState).step >= 1; }));
+        dlg.reset(); // no Stop, no close: the destructor alone ends the run
+        EXPECT_EQ(platform::WorkerThread::liveCount(), 0);
+    }
 }

@@ -1,10 +1,12 @@
 // Start and Stop as fast as hands cannot: thousands of runs with timer events and the
 // worker interleaved at random (fixed seed), dialogs closed mid-run.
 #include "app/keshdlg.h"
+#include "display/framerenderer.h"
 #include "motion/motionstate.h"
 #include "platform/surfacewindow.h"
 #include "platform/workerthread.h"
 #include "res/resource.h"
+#include "tests/support/modal.h"
 #include "tests/support/pixels.h"
 
 #include <QApplication>
@@ -65,7 +67,7 @@ TEST(Storm, TenThousandStartsAndStopsLeaveOneWorkerAndFreshRuns)
         QElapsedTimer waited;
         waited.start();
         motion::Snapshot first = motion::takeSnapshot(motionState);
-        while (first.step == -1 && waited.elapsed() < 5000) {
+        while (first.step == -1 && waited.elapsed() < testsupport::HangMs) {
             std::this_thread::yield();
             first = motion::takeSnapshot(motionState);
         }
@@ -81,6 +83,9 @@ TEST(Storm, TenThousandStartsAndStopsLeaveOneWorkerAndFreshRuns)
         case 0:
             break; // Stop at once
         case 1:
+            // A timer event now, whatever the machine's speed: the published frame differs
+            // from the (0, 0) of a fresh run, so it is drawn.
+            display::DrawFrame(*dlg, dlg->graphSurface(), motionState);
             QApplication::processEvents();
             break;
         default: {
@@ -108,6 +113,6 @@ TEST(Storm, TenThousandStartsAndStopsLeaveOneWorkerAndFreshRuns)
     }
     dlg->reject();
     EXPECT_GT(closed, 5);
-    EXPECT_GT(drawnEvents, 100); // timer events did draw in between
+    EXPECT_GT(drawnEvents, Cycles / 8); // timer events did draw in between
     RecordProperty("cycles", Cycles);
 }

@@ -28,8 +28,9 @@ private:
 };
 #endif
 
-/// The mutex the state lock stands on. Measured in bench/ against the alternative; see
-/// bench/README.md for why this one is kept.
+/// The mutex the state lock stands on. std::mutex, because in bench/ glibc's adaptive mutex
+/// matched it with no reader or a 1 kHz reader but fell to a quarter to a half of its pace
+/// against a reader in a tight loop (figures in bench/README.md).
 using StateMutex = std::mutex;
 
 /// A lock for very short critical sections, with a spin count as the original platform's

@@ -1,6 +1,8 @@
 #include "trace/trace.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
-    if (!trace::writeTrace(parsed.options, stdout)) {
+    if (!trace::writeTrace(parsed.options, stdout, std::max(1u, std::thread::hardware_concurrency()))) {
         std::perror("trevalo-trace: writing the trace");
         return 1;
     }

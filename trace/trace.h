@@ -32,8 +32,9 @@ ParsedOptions parseOptions(std::span<const std::string_view> args);
 std::string_view usageText();
 
 /// Runs the motion model unpaced and writes the CSV trace (header, then a row per printed
-/// frame) to `out`. Returns false when writing failed.
-bool writeTrace(const TraceOptions& options, std::FILE* out);
+/// frame) to `out`, turning numbers into text on `jobs` threads; the output is the same
+/// for any number of jobs. Returns false when writing failed.
+bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs = 1);
 
 /// Appends the shortest text that reads back as `v` ("nan", "inf", "-inf" when not finite).
 char* formatDouble(char* first, char* last, double v);

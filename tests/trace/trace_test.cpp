@@ -19,12 +19,12 @@ trace::ParsedOptions parse(std::vector<std::string_view> args)
     return trace::parseOptions(args);
 }
 
-std::string capture(const trace::TraceOptions& options)
+std::string capture(const trace::TraceOptions& options, unsigned jobs = 1)
 {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&data, &size);
-    EXPECT_TRUE(trace::writeTrace(options, f));
+    EXPECT_TRUE(trace::writeTrace(options, f, jobs));
     std::fclose(f);
     std::string out(data, size);
     std::free(data);
@@ -164,4 +164,15 @@ TEST(TraceOutput, NonFiniteValuesArePlainWords)
     o.frames = 12;
     const auto rows = lines(capture(o));
     EXPECT_NE(rows[12].find("nan"), std::string::npos) << rows[12];
+}
+
+TEST(TraceOutput, TheSameWhateverTheNumberOfJobs)
+{
+    trace::TraceOptions o;
+    o.frames = 200000; // several blocks per job
+    const std::string one = capture(o);
+    EXPECT_EQ(lines(one).size(), 200001u);
+    EXPECT_EQ(capture(o, 3), one);
+    o.every = 7;
+    EXPECT_EQ(capture(o, 2), capture(o, 1));
 }

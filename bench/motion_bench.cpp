@@ -151,11 +151,17 @@ void workerBench(benchmark::State& state, Reader reader)
     constexpr std::int64_t Frames = 2'000'000;
     MotionState s;
     setUpDefaults(s);
-    Lock lock;
+    // Each on a cache line of its own, so that no variant gains or loses by what happens to
+    // share the lock's line (the reader polls `done` on every turn).
+    struct alignas(64) Aligned {
+        Lock lock;
+    };
+    Aligned aligned;
+    Lock& lock = aligned.lock;
     if constexpr (std::is_same_v<Lock, platform::CriticalSection>)
         lock.initialize(1024);
     int stop = 0;
-    std::atomic<bool> done{false};
+    alignas(64) std::atomic<bool> done{false};
     SecondThread keepAlive;
     std::thread readerThread;
     if (reader != Reader::None)

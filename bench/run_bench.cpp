@@ -1,5 +1,6 @@
 // The costs of a run: one drawn frame against the bare drawing of the same line and
-// circle, the time from Stop until the worker has returned, and the pace of model time.
+// circle, the time from Stop until the worker has returned, the pace of model time, and
+// the longest gap between the user-interface thread's events during a fast run.
 #include "app/keshdlg.h"
 #include "display/drawing.h"
 #include "display/framerenderer.h"
@@ -11,10 +12,13 @@
 #include "res/resources.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -148,6 +152,38 @@ void BM_ModelPace(benchmark::State& state)
     state.counters["model_per_real_vs_target"] = ratio;
 }
 BENCHMARK(BM_ModelPace)->Arg(1)->Arg(10)->ArgName("timeFactor")->Iterations(1)->Unit(benchmark::kSecond);
+
+/// The longest gap between the user-interface thread's events during a fast run
+/// (TimeFactor 100, Refresh 1000), seen by a 1 ms probe timer over two seconds.
+void BM_EventGapDuringARun(benchmark::State& state)
+{
+    double longestMs = 0;
+    for (auto _ : state) {
+        CKeshDlg dlg;
+        dlg.show();
+        dlg.SetDlgItemText(IDC_TIMEFACTOR, "100");
+        dlg.SetDlgItemText(IDC_REFRESH, "1000");
+        QElapsedTimer sinceLast;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestMs = std::max(longestMs, sinceLast.nsecsElapsed() / 1e6);
+            sinceLast.restart();
+        });
+        dlg.OnBnClickedStart();
+        sinceLast.start();
+        probe.start(1);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe.stop();
+        dlg.OnBnClickedStart();
+        dlg.reject();
+    }
+    state.counters["longest_gap_ms"] = longestMs;
+}
+BENCHMARK(BM_EventGapDuringARun)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -14,13 +16,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "trevalo-trace: %s\n", parsed.error.c_str());
         return 2;
     }
-    if (parsed.options.help) {
-        const std::string_view usage = trace::usageText();
+    const trace::TraceOptions& o = parsed.options;
+    if (o.help) {
+        const std::string usage = trace::usageText();
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 0;
     }
-    if (!trace::writeTrace(parsed.options, stdout, std::max(1u, std::thread::hardware_concurrency()))) {
-        std::perror("trevalo-trace: writing the trace");
+    const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const bool ok = o.summary ? trace::writeSummaries(o, stdout, jobs, isatty(STDERR_FILENO) ? stderr : nullptr)
+                              : trace::writeTrace(o, stdout, jobs);
+    if (!ok) {
+        std::perror("trevalo-trace: writing the output");
         return 1;
     }
     return 0;

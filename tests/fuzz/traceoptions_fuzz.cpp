@@ -29,11 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (p.options.every == 0)
         std::abort();
-    // A short trace of what was accepted must write without trouble.
+    // A short trace, or a short summary of a small sweep, of what was accepted must write
+    // without trouble.
     trace::TraceOptions o = p.options;
     o.frames = std::min<std::uint64_t>(o.frames, 64);
+    o.framesGiven = true;
     static std::FILE* sink = std::fopen("/dev/null", "w");
-    if (!trace::writeTrace(o, sink))
+    if (o.summary) {
+        if (o.sweep.combinations() > 8)
+            return 0;
+        if (!trace::writeSummaries(o, sink, 1))
+            std::abort();
+    } else if (!trace::writeTrace(o, sink)) {
         std::abort();
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "trace/trace.h"
 
+#include "analysis/orbit.h"
 #include "motion/integrator.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,21 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
     const Bad cases[] = {
         {{"--mass", "12abc"}, "--mass: '12abc'"},
         {{"--mass", ""}, "--mass: ''"},
-        {{"--mass", "1,5"}, "'1,5'"},
+        {{"--mass", "1,5"}, "--mass: a range or list needs --summary"},
+        {{"--mass", "1,x", "--summary"}, "--mass: '1,x' is not a number list"},
+        {{"--mass", "1:2:0", "--summary"}, "--mass: '1:2:0' has a step of 0"},
+        {{"--mass", "2:1:0.5", "--summary"}, "--mass: '2:1:0.5' steps away from its end"},
+        {{"--delta", "1:2", "--summary"}, "--delta: '1:2' is not a range"},
+        {{"--delta", "1:x:1", "--summary"}, "--delta: '1:x:1' is not a range"},
+        {{"--delta", "0:1e999:1", "--summary"}, "--delta: '0:1e999:1' is not a range of finite numbers"},
+        {{"--agility", "0:1e8:0.5", "--summary"}, "--agility: '0:1e8:0.5' has more than 100000000 values"},
+        {{"--mass", "0:1e4:1", "--agility", "0:1e4:1", "--summary"}, "more than 100000000 combinations"},
+        {{"--every", "2", "--summary"}, "--every does not go with --summary"},
+        {{"--shard", "1/2"}, "--shard needs --summary"},
+        {{"--shard", "0/2", "--summary"}, "--shard: '0/2' is not K/N"},
+        {{"--shard", "3/2", "--summary"}, "--shard: '3/2' is not K/N"},
+        {{"--shard", "1-2", "--summary"}, "--shard: '1-2' is not K/N"},
+        {{"--jobs", "0"}, "--jobs: '0'"},
         {{"--delta=abc"}, "--delta: 'abc'"},
         {{"--maxspeed", "inf"}, "'inf'"},
         {{"--baseorbit"}, "--baseorbit needs a value"},
@@ -94,7 +109,7 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);
-        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << "got: " << p.error;
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << "wanted: " << c.mentions << "\ngot: " << p.error;
         EXPECT_EQ(p.error.find('\n'), std::string::npos);
     }
 }
@@ -175,4 +190,92 @@ TEST(TraceOutput, TheSameWhateverTheNumberOfJobs)
     EXPECT_EQ(capture(o, 3), one);
     o.every = 7;
     EXPECT_EQ(capture(o, 2), capture(o, 1));
+}
+
+TEST(TraceOptions, RangesAndListsExpand)
+{
+    struct Case {
+        std::string_view text;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"1:2:0.25", {1, 1.25, 1.5, 1.75, 2}},
+        {"0:1:0.1", {0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6000000000000001, 0.7000000000000001,
+                     0.8, 0.9, 1}}, // each start + i x step, 1.0 within 1e-9 x step of stop
+        {"5:1:-2", {5, 3, 1}},
+        {"1:1:3", {1}},
+        {"1:1.9:0.5", {1, 1.5}},
+        {"-1d1:-5:2d0", {-10, -8, -6}},
+        {"-1d1:-15:2", {}}, // steps away
+        {"1,1.2,1.5", {1, 1.2, 1.5}},
+        {"7", {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string arg = "--mass=" + std::string(c.text);
+        const auto p = parse({arg, "--summary"});
+        if (c.values.empty()) {
+            EXPECT_FALSE(p.error.empty());
+            continue;
+        }
+        ASSERT_TRUE(p.error.empty()) << p.error;
+        EXPECT_EQ(p.options.sweep.values[2], c.values);
+    }
+}
+
+TEST(TraceSummary, RowsComeInFigureOrderWhateverTheJobsAndShardsJoinToTheWhole)
+{
+    auto p = parse({"--summary", "--maxspeed", "8000,9870", "--agility", "1:2:0.5", "--delta", "1,0.5", "--frames",
+                    "3000"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const trace::TraceOptions& o = p.options;
+    ASSERT_EQ(o.sweep.combinations(), 12u);
+    const auto run = [](const trace::TraceOptions& options, unsigned jobs) {
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&data, &size);
+        EXPECT_TRUE(trace::writeSummaries(options, f, jobs));
+        std::fclose(f);
+        std::string out(data, size);
+        std::free(data);
+        return out;
+    };
+    const std::string whole = run(o, 1);
+    const auto rows = lines(whole);
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0], analysis::summaryHeader());
+    // maxspeed slowest, delta fastest; each row the analysis of its own figures.
+    const double agility[] = {1, 1.5, 2};
+    for (int i = 0; i < 12; ++i) {
+        const motion::ShipFigures f{.maxSpeed = i < 6 ? 8000.0 : 9870.0, .agility = agility[(i / 2) % 3],
+                                    .delta = i % 2 ? 0.5 : 1.0};
+        EXPECT_EQ(rows[i + 1], analysis::summaryRow(analysis::analyse(f, analysis::Horizon{.frames = 3000, .cap = 1000000, .lapsAfterSettled = 0})))
+            << i;
+    }
+    EXPECT_EQ(run(o, 4), whole);
+    EXPECT_EQ(run(o, 16), whole);
+
+    for (std::uint64_t shards : {1u, 5u, 12u, 13u}) {
+        SCOPED_TRACE(shards);
+        std::string joined;
+        for (std::uint64_t k = 1; k <= shards; ++k) {
+            trace::TraceOptions part = o;
+            part.shard = k;
+            part.shards = shards;
+            joined += run(part, 2);
+        }
+        EXPECT_EQ(joined, whole);
+    }
+    EXPECT_EQ(trace::shardRows(10, 1, 3), (std::pair<std::uint64_t, std::uint64_t>(0, 3)));
+    EXPECT_EQ(trace::shardRows(10, 3, 3), (std::pair<std::uint64_t, std::uint64_t>(6, 10)));
+    EXPECT_EQ(trace::shardRows(100'000'000, 7, 7), (std::pair<std::uint64_t, std::uint64_t>(85714285, 100'000'000)));
+}
+
+TEST(TraceSummary, WithoutFramesItRunsUntilSettled)
+{
+    const auto p = parse({"--summary"});
+    ASSERT_TRUE(p.error.empty());
+    EXPECT_FALSE(trace::summaryHorizon(p.options).frames);
+    const auto q = parse({"--summary", "--frames", "0"});
+    EXPECT_EQ(trace::summaryHorizon(q.options).frames, 0u);
 }

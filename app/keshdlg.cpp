@@ -1,6 +1,7 @@
 #include "app/keshdlg.h"
 
 #include "app/aboutdlg.h"
+#include "app/analysiswindow.h"
 #include "display/drawing.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
@@ -24,6 +25,25 @@ CKeshDlg::CKeshDlg()
         child->installEventFilter(this);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+    auto* analysis = new QShortcut(analysisShortcut(), this);
+    connect(analysis, &QShortcut::activated, this, &CKeshDlg::openAnalysis);
+}
+
+QKeySequence CKeshDlg::analysisShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+}
+
+void CKeshDlg::openAnalysis()
+{
+    if (!analysis_) {
+        analysis_ = new AnalysisWindow(this);
+        // Beside the dialog, not over it.
+        analysis_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    analysis_->show();
+    analysis_->raise();
+    analysis_->activateWindow();
 }
 
 CKeshDlg::~CKeshDlg()
@@ -70,6 +90,9 @@ void CKeshDlg::addSystemMenu(QMenu& menu)
 {
     QAction* close = menu.addAction(tr("&Close"), this, [this] { OnSysCommand(SC_CLOSE); });
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    menu.addSeparator();
+    QAction* analysis = menu.addAction(tr("Orbit &analysis..."), this, &CKeshDlg::openAnalysis);
+    analysis->setShortcut(analysisShortcut());
     const QString about = res::loadString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         menu.addSeparator();

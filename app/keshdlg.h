@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class AnalysisWindow;
 class QMenu;
 
 /// The main dialog: the fields, Start, the readouts and the legend, with the About box
@@ -24,6 +25,13 @@ public:
     /// Window-menu command that closes the dialog.
     static constexpr unsigned SC_CLOSE = 0xF060;
 
+    /// Opens (or brings forward) the "Orbit analysis" window beside the dialog.
+    void openAnalysis();
+    /// The analysis window, or null before it was first opened.
+    AnalysisWindow* analysisWindow() const { return analysis_; }
+    /// The key that opens the analysis window, as the menu shows it.
+    static QKeySequence analysisShortcut();
+
 protected:
     void OnInitDialog() override;
     void PostNcDestroy() override;
@@ -35,6 +43,7 @@ private:
     /// The window menu (Close, a separator, the About item), for a context menu.
     void addSystemMenu(QMenu& menu);
 
+    AnalysisWindow* analysis_ = nullptr; ///< a child: it closes with the dialog
     QIcon appIcon;
     std::uintptr_t gdiplusToken = 0;
 };

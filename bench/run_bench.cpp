@@ -1,6 +1,7 @@
 // The costs of a run: one drawn frame against the bare drawing of the same line and
 // circle, the time from Stop until the worker has returned, the pace of model time, and
 // the longest gap between the user-interface thread's events during a fast run.
+#include "app/analysiswindow.h"
 #include "app/keshdlg.h"
 #include "display/drawing.h"
 #include "display/framerenderer.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 
@@ -22,6 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -184,6 +189,100 @@ void BM_EventGapDuringARun(benchmark::State& state)
     state.counters["longest_gap_ms"] = longestMs;
 }
 BENCHMARK(BM_EventGapDuringARun)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// From the last keystroke in a field until the analysis window shows the new plots,
+/// less nothing: the 150 ms debounce is included.
+void BM_AnalysisUpdate(benchmark::State& state, const char* delta)
+{
+    CKeshDlg dlg;
+    dlg.show();
+    dlg.openAnalysis();
+    AnalysisWindow* win = dlg.analysisWindow();
+    const auto settle = [win] {
+        while (!win->shown() || win->busy())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    settle();
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_DELTA));
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // From other figures, so that the keystroke asks for a new analysis.
+        edit->setText(QString::fromLatin1(delta) == "1" ? QStringLiteral("2") : QStringLiteral("1"));
+        settle();
+        QElapsedTimer t;
+        t.start();
+        edit->setText(QString::fromLatin1(delta));
+        settle();
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_after_debounce"] = total / n * 1e3 - 150;
+    dlg.reject();
+}
+BENCHMARK_CAPTURE(BM_AnalysisUpdate, default_figures, "1")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AnalysisUpdate, delta_0_1, "0.1")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// The user-interface thread during a fast run (TimeFactor 100, Refresh 1000) for three
+/// seconds, with the analysis window open or closed: its processor time (the run's
+/// drawing cost), and, with it open and a field typed into every 50 ms, the longest gap
+/// between its events.
+void BM_RunWithAnalysis(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    double cpu = 0, longestGapMs = 0;
+    for (auto _ : state) {
+        CKeshDlg dlg;
+        dlg.show();
+        dlg.SetDlgItemText(IDC_TIMEFACTOR, "100");
+        dlg.SetDlgItemText(IDC_REFRESH, "1000");
+        if (open) {
+            dlg.openAnalysis();
+            AnalysisWindow* win = dlg.analysisWindow();
+            while (!win->shown() || win->busy())
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 300;) { // first paints
+            if (!settle.isValid())
+                settle.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QElapsedTimer sinceLast;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceLast.nsecsElapsed() / 1e6);
+            sinceLast.restart();
+        });
+        QTimer typist;
+        int keys = 0;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            // Agility 2.0, 2.01, ..., typed during the run: the window notes the difference.
+            dlg.SetDlgItemText(IDC_AGILITY, QStringLiteral("2.%1").arg(++keys % 100, 2, 10, QLatin1Char('0')));
+        });
+        dlg.OnBnClickedStart();
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        sinceLast.start();
+        probe.start(1);
+        if (open)
+            typist.start(50);
+        QEventLoop loop; // waits for events, so the processor time is the work done
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        probe.stop();
+        typist.stop();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        cpu = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+        dlg.OnBnClickedStart();
+        dlg.reject();
+    }
+    state.counters["ui_cpu_s"] = cpu;
+    state.counters["longest_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_RunWithAnalysis)->Arg(0)->Arg(1)->ArgName("open")->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -40,6 +40,21 @@ RunDialog::~RunDialog()
     DestroyWindow();
 }
 
+motion::ShipFigures RunDialog::fieldFigures() const
+{
+    return motion::ShipFigures{readField(*this, IDC_MAXSPEED), readField(*this, IDC_BASEORBIT),
+                               readField(*this, IDC_MASS), readField(*this, IDC_AGILITY),
+                               readField(*this, IDC_DELTA)};
+}
+
+std::optional<motion::ShipFigures> RunDialog::runFigures() const
+{
+    if (!graphWindow)
+        return std::nullopt;
+    const motion::MotionState& s = motion::motionState; // run parameters: fixed while it runs
+    return motion::ShipFigures{s.maxSpeed, s.baseOrbit, s.mass, s.agility, s.delta};
+}
+
 bool RunDialog::createStateLock()
 {
     if (motion::motionState.stateLock.isValid())
@@ -73,6 +88,7 @@ void RunDialog::OnBnClickedStart()
     worker = std::make_unique<motion::MotionWorker>();
     if (!worker->start(stepMs))
         worker.reset(); // the ship never moves; Start again still ends the run
+    emit runStarted(*runFigures());
 }
 
 void RunDialog::PrepareRun()
@@ -115,6 +131,7 @@ void RunDialog::EndRun()
     graphWindow = nullptr;
 
     worker.reset(); // joins the worker
+    emit runEnded();
 
 }
 
@@ -125,7 +142,10 @@ void RunDialog::OnDestroy()
 
 void RunDialog::OnTimer(unsigned)
 {
+    const std::int32_t before = motion::motionState.lastDrawnStep;
     display::DrawFrame(*this, graphWindow, motion::motionState);
+    if (motion::motionState.lastDrawnStep != before)
+        emit frameDrawn(motion::motionState.lastDrawnStep);
 }
 
 } // namespace run

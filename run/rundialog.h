@@ -1,8 +1,11 @@
 #pragma once
 
+#include "motion/integrator.h"
 #include "platform/dialog.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace motion {
 class MotionWorker;
@@ -31,6 +34,18 @@ public:
     void OnBnClickedStart();
     /// The graph surface of the run going on, or null when idle.
     platform::SurfaceWindow* graphSurface() const { return graphWindow; }
+    /// The ship's figures as the fields give them now, read as Start reads them.
+    motion::ShipFigures fieldFigures() const;
+    /// The figures of the run going on, or none when idle.
+    std::optional<motion::ShipFigures> runFigures() const;
+
+signals:
+    /// A run has started with these figures, read from the fields at Start.
+    void runStarted(const motion::ShipFigures& figures);
+    /// The run has ended and its worker has returned.
+    void runEnded();
+    /// A timer event drew the frame numbered `step` of the run going on.
+    void frameDrawn(std::int32_t step);
 
 protected:
     /// Creates the state lock, showing why when that fails. True when the lock exists.

@@ -75,6 +75,10 @@ int main(int argc, char** argv)
         const QStringList cells = in.readLine().split(',');
         if (cells.size() != 5 || cells[0].toInt() > frames)
             break;
+        // The track begins at whichever frame the first timer event found; by frame 50 (half
+        // a second at 100 frames/s) every later frame is on it, however busy the machine.
+        if (cells[0].toInt() < 50)
+            continue;
         const double x = cells[1].toDouble() * scale + 300, y = cells[2].toDouble() * scale + 300;
         if (x < 2 || y < 2 || x > 597 || y > 597)
             continue;

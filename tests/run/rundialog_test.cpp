@@ -143,18 +143,29 @@ TEST_F(Run, StartStopStartLeavesOneWorkerAndAFreshRun)
 
 TEST_F(Run, TheTrackAndTheReadoutsFollowTheShip)
 {
-    setField(IDC_TIMEFACTOR, "20");
+    // The first segment runs from the centre to the first frame drawn; with the worker held
+    // after frame 1 that is the start point whenever the first timer event comes.
+    setField(IDC_TIMEFACTOR, "0.001");
     setField(IDC_REFRESH, "100");
     dlg.OnBnClickedStart();
-    ASSERT_TRUE(waitFor([] { return motionState.lastDrawnStep > 30; }));
-    const QImage& img = dlg.graphSurface()->picture();
-    EXPECT_EQ(img.pixel(100, 300), 0xFFFF0000u); // the first segment, centre to the left edge
-    EXPECT_EQ(img.pixel(300, 225), 0xFF00FFFFu); // top of the orbit circle
+    const QImage* img = &dlg.graphSurface()->picture();
+    ASSERT_TRUE(waitFor([&img] { return img->pixel(100, 300) == 0xFFFF0000u; })); // centre to the left edge
+    EXPECT_EQ(img->pixel(300, 225), 0xFF00FFFFu); // top of the orbit circle
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_DISTANCE), "25000");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_SPEED), "0");
+    dlg.OnBnClickedStart();
+
+    setField(IDC_TIMEFACTOR, "20");
+    dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitFor([] { return motionState.lastDrawnStep > 30; })); // the ship moves from frame 11
     bool ok = false;
     EXPECT_GT(dlg.GetDlgItemText(IDC_SPEED).toInt(&ok), 0);
     EXPECT_TRUE(ok);
     EXPECT_GT(dlg.GetDlgItemText(IDC_DISTANCE).toInt(), 5000);
     EXPECT_FALSE(dlg.GetDlgItemText(IDC_FRAMES_SKIPPED).isEmpty());
+    img = &dlg.graphSurface()->picture();
+    EXPECT_EQ(img->pixel(300, 225), 0xFF00FFFFu);
+    EXPECT_GT(testsupport::countPixels(*img, 0xFFFF0000), 50); // a track was drawn
 }
 
 TEST_F(Run, StopAndCloseDoNotWaitForALongStep)

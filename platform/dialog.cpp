@@ -109,6 +109,27 @@ void Dialog::build(const DialogTemplate& tmpl)
             previous = w;
         }
     }
+    nameEditsByTheirLabels(tmpl);
+}
+
+void Dialog::nameEditsByTheirLabels(const DialogTemplate& tmpl)
+{
+    // Screen readers and UI automation name an edit box by the label that stands to its
+    // left on the same line: the nearest label whose box overlaps the edit's vertically.
+    for (const ControlTemplate& edit : tmpl.controls) {
+        if (edit.style != ControlStyle::Input && edit.style != ControlStyle::Readout)
+            continue;
+        const ControlTemplate* best = nullptr;
+        for (const ControlTemplate& label : tmpl.controls) {
+            if (label.style != ControlStyle::Label && label.style != ControlStyle::NoPrefixLabel)
+                continue;
+            const bool sameLine = label.y < edit.y + edit.height && edit.y < label.y + label.height;
+            if (sameLine && label.x < edit.x && (!best || label.x > best->x))
+                best = &label;
+        }
+        if (best && items_.contains(edit.id))
+            items_.value(edit.id)->setAccessibleName(QString::fromUtf8(best->text));
+    }
 }
 
 void Dialog::SetIcon(const QIcon& icon)

@@ -99,6 +99,7 @@ protected:
 
 private:
     void build(const DialogTemplate& tmpl);
+    void nameEditsByTheirLabels(const DialogTemplate& tmpl);
 
     QHash<int, QWidget*> items_;
     QHash<int, unsigned> timerIds_; // Qt's timer id -> ours

@@ -6,6 +6,7 @@
 #include "res/resources.h"
 #include "tests/support/modal.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -263,4 +264,23 @@ TEST(KeshDialogLifetime, ClosingWithoutARunReleasesTheLock)
     EXPECT_TRUE(motion::motionState.stateLock.isValid());
     dlg.reject();
     EXPECT_FALSE(motion::motionState.stateLock.isValid());
+}
+
+TEST(KeshDialogAccessibility, FieldsAndReadoutsAreNamedByTheirLabels)
+{
+    CKeshDlg dlg;
+    dlg.show();
+    const std::pair<int, const char*> named[] = {
+        {IDC_MAXSPEED, "MaxSpeed"}, {IDC_BASEORBIT, "BaseOrbit"}, {IDC_MASS, "Mass"},
+        {IDC_AGILITY, "Agility"},   {IDC_TIMEFACTOR, "TimeFactor"}, {IDC_DELTA, "Delta"},
+        {IDC_REFRESH, "Refresh"},   {IDC_FRAMES_SKIPPED, "Frames skipped"}, {IDC_SPEED, "Speed"},
+        {IDC_DISTANCE, "Distance"},
+    };
+    for (const auto& [id, name] : named) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dlg.GetDlgItem(id));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), name);
+        EXPECT_EQ(a->role(), QAccessible::EditableText);
+    }
+    dlg.reject();
 }

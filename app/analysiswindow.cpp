@@ -176,8 +176,8 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
 
     distanceSeries_ = lineSeries(QStringLiteral("distance from the centre"), QColor(0xC0, 0, 0));
     orbitLine_ = lineSeries(QStringLiteral("BaseOrbit"), QColor::fromRgba(Aqua), Qt::SolidLine, 2);
-    bandLow_ = new QLineSeries;
-    bandHigh_ = new QLineSeries;
+    bandLow_ = new QLineSeries(this); // an area series does not own its bounds
+    bandHigh_ = new QLineSeries(this);
     auto* band = new QAreaSeries(bandHigh_, bandLow_);
     band->setName(QStringLiteral("settled band"));
     band->setBrush(QColor(255, 160, 0, 70));

@@ -48,20 +48,13 @@ Lap OrbitTally::lapOf(std::uint64_t count) const
 {
     const double n = static_cast<double>(count);
     Lap lap{lapStart_, count, modelTime(count, figures_.delta), 0, 0, 0, 0, 0, 0};
-    if (lapR_.anyNaN) {
-        lap.rMin = lap.rMean = lap.rMax = NaN;
-    } else {
-        lap.rMin = lapR_.min;
-        lap.rMean = lapR_.sum / n;
-        lap.rMax = lapR_.max;
-    }
-    if (lapSpeed_.anyNaN) {
-        lap.speedMin = lap.speedMean = lap.speedMax = NaN;
-    } else {
-        lap.speedMin = lapSpeed_.min;
-        lap.speedMean = lapSpeed_.sum / n;
-        lap.speedMax = lapSpeed_.max;
-    }
+    const auto fill = [n](const Tally& t, double& min, double& mean, double& max) {
+        min = t.anyNaN ? NaN : t.min;
+        mean = t.anyNaN ? NaN : t.sum / n;
+        max = t.anyNaN ? NaN : t.max;
+    };
+    fill(lapR_, lap.rMin, lap.rMean, lap.rMax);
+    fill(lapSpeed_, lap.speedMin, lap.speedMean, lap.speedMax);
     return lap;
 }
 
@@ -177,6 +170,8 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
     std::uint64_t lapsToGo = 0;
     bool settled = false; // with "until settled": the run has settled, extra laps are flown
     for (std::uint64_t n = 0; n < limit; ++n) {
+        if (horizon.cancel && n % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
+            break;
         const motion::Frame f = motion::computeFrame(s, frameInTick);
         const bool lapDone = tally.add(f);
         if (trace) {

@@ -2,6 +2,7 @@
 
 #include "motion/integrator.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ struct Horizon {
     /// With "until settled": complete laps to go on for after the run has settled (the
     /// analysis window shows a little of the settled orbit).
     unsigned lapsAfterSettled = 0;
+    /// When given, the run ends early once this becomes true (another thread may set it);
+    /// it is looked at every few thousand frames.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /// The frames of a run, kept for plotting and export when asked for.

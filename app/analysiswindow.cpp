@@ -17,15 +17,18 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,13 +157,13 @@ const char* const figureKeys[][2] = {
 
 } // namespace
 
-AnalysisWindow::Result AnalysisWindow::compute(const motion::ShipFigures& figures)
+AnalysisWindow::Result AnalysisWindow::compute(const motion::ShipFigures& figures, const std::atomic<bool>* cancel)
 {
     Result r;
     r.figures = figures;
-    r.summary = analysis::analyse(figures);
+    r.summary = analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 0, cancel});
     analysis::Trace trace;
-    analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 2}, &trace);
+    analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 2, cancel}, &trace);
     r.frames = trace.frames.size();
     r.distance = std::move(trace.distance);
     r.speed = std::move(trace.speed);
@@ -170,6 +173,8 @@ AnalysisWindow::Result AnalysisWindow::compute(const motion::ShipFigures& figure
 AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     : QWidget(dialog, Qt::Tool)
     , dialog_(dialog)
+    , saver_([this](const Saved& outcome) { saved(outcome); })
+    , analysis_([this](std::shared_ptr<const Result> result) { resultReady(std::move(result)); })
 {
     setWindowTitle(QStringLiteral("Orbit analysis"));
     setAttribute(Qt::WA_DeleteOnClose, false); // closing hides; the dialog owns the window
@@ -269,7 +274,6 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     });
     cursorTimer_.setInterval(CursorMs);
     connect(&cursorTimer_, &QTimer::timeout, this, &AnalysisWindow::applyCursor);
-    connect(&watcher_, &QFutureWatcher<std::shared_ptr<const Result>>::finished, this, &AnalysisWindow::resultReady);
 
     // Every field and the check box of the dialog.
     for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
@@ -287,11 +291,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
         request(dialog->fieldFigures());
 }
 
-AnalysisWindow::~AnalysisWindow()
-{
-    // A computation still running only fills its own result, which is then dropped.
-    watcher_.disconnect(this);
-}
+AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with their members
 
 QString AnalysisWindow::figureText(const QString& name) const
 {
@@ -314,20 +314,19 @@ void AnalysisWindow::fieldsChanged()
 
 void AnalysisWindow::request(const motion::ShipFigures& figures)
 {
-    if (computing_) {
+    if (analysis_.busy()) {
         pending_ = figures; // the newest request waits; an older waiting one is dropped
         return;
     }
     if (shown_ && sameFigures(shown_->figures, figures))
         return;
-    computing_ = true;
-    watcher_.setFuture(QtConcurrent::run([figures] { return std::shared_ptr<const Result>(new Result(compute(figures))); }));
+    analysis_.start([figures](const std::atomic<bool>& cancel) {
+        return std::shared_ptr<const Result>(new Result(compute(figures, &cancel)));
+    });
 }
 
-void AnalysisWindow::resultReady()
+void AnalysisWindow::resultReady(std::shared_ptr<const Result> result)
 {
-    computing_ = false;
-    std::shared_ptr<const Result> result = watcher_.result();
     if (pending_) {
         const motion::ShipFigures next = *pending_;
         pending_.reset();
@@ -483,30 +482,53 @@ QString AnalysisWindow::askPath(const QString& title, const QString& name, const
 
 void AnalysisWindow::saveBytes(const QString& path, std::function<QByteArray()> make)
 {
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        if (!error.isEmpty())
-            QMessageBox::warning(this, QStringLiteral("Orbit analysis"),
-                                 QStringLiteral("Could not save %1: %2").arg(path, error));
-        emit saveFinished(path, error);
-    });
-    watcher->setFuture(QtConcurrent::run([path, make = std::move(make)]() -> QString {
+    if (saver_.busy()) {
+        saved({path, QStringLiteral("another save is still being written")});
+        return;
+    }
+    // The mode a new file gets here, read on this thread: umask() sets as it reads.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    saver_.start([path, mask, make = std::move(make)](const std::atomic<bool>&) -> Saved {
         const QByteArray bytes = make();
-        // Written aside and renamed into place, so a failure leaves no partial file.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return error;
+        // Written aside in the same folder and renamed into place, so that a failure
+        // leaves no partial file. Plain C library calls: this thread touches no Qt object
+        // but the bytes.
+        const std::string target = QFile::encodeName(path).toStdString();
+        std::string aside = target + ".XXXXXX";
+        const int fd = mkstemp(aside.data());
+        if (fd < 0)
+            return {path, QString::fromLocal8Bit(std::strerror(errno))};
+        const char* p = bytes.constData();
+        std::size_t left = static_cast<std::size_t>(bytes.size());
+        int error = 0;
+        while (left > 0 && error == 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n > 0)
+                p += n, left -= static_cast<std::size_t>(n);
         }
-        if (!file.commit())
-            return file.errorString();
-        return {};
-    }));
+        if (::fchmod(fd, 0666 & ~mask) != 0 && error == 0) // as a new file would be, not mkstemp's 0600
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && std::rename(aside.c_str(), target.c_str()) != 0)
+            error = errno;
+        if (error != 0) {
+            std::remove(aside.c_str());
+            return {path, QString::fromLocal8Bit(std::strerror(error))};
+        }
+        return {path, QString()};
+    });
+}
+
+void AnalysisWindow::saved(const Saved& outcome)
+{
+    const auto& [path, error] = outcome;
+    if (!error.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Orbit analysis"), QStringLiteral("Could not save %1: %2").arg(path, error));
+    emit saveFinished(path, error);
 }
 
 void AnalysisWindow::saveDataTo(const QString& path)

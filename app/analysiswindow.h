@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/orbit.h"
+#include "app/background.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -45,8 +45,8 @@ public:
         std::vector<double> distance; ///< per frame
         std::vector<double> speed;    ///< per frame
     };
-    /// Computes a result; any thread.
-    static Result compute(const motion::ShipFigures& figures);
+    /// Computes a result; any thread. Ends early, with a partial result, once `cancel` is set.
+    static Result compute(const motion::ShipFigures& figures, const std::atomic<bool>* cancel = nullptr);
 
     /// The result shown, or null before the first one has come.
     const Result* shown() const { return shown_.get(); }
@@ -57,7 +57,7 @@ public:
     /// The model time of the run cursor, or none when no run is going.
     std::optional<double> cursorTime() const { return cursorTime_; }
     /// Whether an analysis is waiting or running.
-    bool busy() const { return computing_ || debounce_.isActive(); }
+    bool busy() const { return analysis_.busy() || debounce_.isActive(); }
 
     /// Saves the frames plotted as `trevalo-trace` prints them, the summary as
     /// `trevalo-trace --summary` prints it, or the window's plots as PNG, on a pool thread;
@@ -77,9 +77,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// A save: the path and the error (empty when it worked).
+    using Saved = std::pair<QString, QString>;
+
     void fieldsChanged();
     void request(const motion::ShipFigures& figures);
-    void resultReady();
+    void resultReady(std::shared_ptr<const Result> result);
     void showResult(std::shared_ptr<const Result> result);
     void replot();
     void runStarted(const motion::ShipFigures& figures);
@@ -88,13 +91,12 @@ private:
     void applyCursor();
     void updateNote();
     void saveBytes(const QString& path, std::function<QByteArray()> make);
+    void saved(const Saved& outcome);
     QString askPath(const QString& title, const QString& name, const QString& filter);
 
     QPointer<run::RunDialog> dialog_;
     QTimer debounce_;
     QTimer cursorTimer_;
-    QFutureWatcher<std::shared_ptr<const Result>> watcher_;
-    bool computing_ = false;
     std::optional<motion::ShipFigures> pending_;
     std::shared_ptr<const Result> shown_;
     std::optional<motion::ShipFigures> running_;
@@ -114,4 +116,8 @@ private:
     QFrame* speedCursor_ = nullptr;
     QLabel* note_ = nullptr;
     QWidget* plots_ = nullptr;
+
+    // Last, so that they go first: each stops and joins its thread before the widgets go.
+    Background<Saved> saver_;
+    Background<std::shared_ptr<const Result>> analysis_;
 };

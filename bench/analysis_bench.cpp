@@ -28,7 +28,7 @@ BENCHMARK(BM_ComputeFrameAlone)->Unit(benchmark::kMillisecond);
 void BM_SummaryFrames(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(analysis::analyse({}, analysis::Horizon{Frames, 1'000'000, 0}));
+        benchmark::DoNotOptimize(analysis::analyse({}, analysis::Horizon{Frames, 1'000'000, 0, nullptr}));
     state.SetItemsProcessed(state.iterations() * Frames);
 }
 BENCHMARK(BM_SummaryFrames)->Unit(benchmark::kMillisecond);

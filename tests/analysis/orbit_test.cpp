@@ -173,7 +173,7 @@ TEST(Analyse, TheDefaultShipSettlesOnALoopWellOutsideItsCircle)
 TEST(Analyse, HorizonsAndTheTraceAreTheWorkersFrames)
 {
     analysis::Trace trace;
-    const Summary fixed = analysis::analyse({}, analysis::Horizon{.frames = 300, .cap = 1'000'000, .lapsAfterSettled = 0}, &trace);
+    const Summary fixed = analysis::analyse({}, analysis::Horizon{.frames = 300, .cap = 1'000'000, .lapsAfterSettled = 0, .cancel = nullptr}, &trace);
     EXPECT_EQ(fixed.frames, 300u);
     ASSERT_EQ(trace.frames.size(), 300u);
     ASSERT_EQ(trace.distance.size(), 300u);
@@ -187,7 +187,7 @@ TEST(Analyse, HorizonsAndTheTraceAreTheWorkersFrames)
     }
     // Two laps more than "until settled".
     const Summary settled = analysis::analyse({});
-    const Summary more = analysis::analyse({}, analysis::Horizon{.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 2});
+    const Summary more = analysis::analyse({}, analysis::Horizon{.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 2, .cancel = nullptr});
     EXPECT_EQ(more.laps, settled.laps + 2);
     EXPECT_EQ(more.frames, more.settledLap->firstFrame + more.settledLap->frames + 1);
 }
@@ -195,7 +195,7 @@ TEST(Analyse, HorizonsAndTheTraceAreTheWorkersFrames)
 TEST(Analyse, OddFiguresGiveUndefinedFiguresAndAlwaysEnd)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const analysis::Horizon capped{.frames = std::nullopt, .cap = 20000, .lapsAfterSettled = 0};
+    const analysis::Horizon capped{.frames = std::nullopt, .cap = 20000, .lapsAfterSettled = 0, .cancel = nullptr};
     struct Case {
         const char* name;
         motion::ShipFigures figures;

@@ -3,6 +3,7 @@
 #include "motion/motionstate.h"
 #include "res/resource.h"
 #include "tests/support/modal.h"
+#include "trace/trace.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using testsupport::waitUntil;
 
@@ -47,6 +53,25 @@ protected:
     /// trevalo-trace's standard output for `args`.
     static QByteArray traceOutput(const QStringList& args)
     {
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer cannot start a process from a threaded one: run what the tool's
+        // main runs, in this process.
+        std::vector<std::string> text;
+        for (const QString& a : args)
+            text.push_back(a.toStdString());
+        const std::vector<std::string_view> views(text.begin(), text.end());
+        const trace::ParsedOptions parsed = trace::parseOptions(views);
+        EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&data, &size);
+        EXPECT_TRUE(parsed.options.summary ? trace::writeSummaries(parsed.options, f, 2)
+                                           : trace::writeTrace(parsed.options, f, 2));
+        std::fclose(f);
+        QByteArray out(data, static_cast<qsizetype>(size));
+        std::free(data);
+        return out;
+#endif
         QProcess p;
         p.start(QStringLiteral(TREVALO_TRACE), args);
         EXPECT_TRUE(p.waitForFinished(testsupport::HangMs));

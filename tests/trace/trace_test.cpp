@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -20,16 +21,22 @@ trace::ParsedOptions parse(std::vector<std::string_view> args)
     return trace::parseOptions(args);
 }
 
-std::string capture(const trace::TraceOptions& options, unsigned jobs = 1)
+/// What `write` writes to a stream.
+std::string written(const std::function<bool(std::FILE*)>& write)
 {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&data, &size);
-    EXPECT_TRUE(trace::writeTrace(options, f, jobs));
+    EXPECT_TRUE(write(f));
     std::fclose(f);
     std::string out(data, size);
     std::free(data);
     return out;
+}
+
+std::string capture(const trace::TraceOptions& options, unsigned jobs = 1)
+{
+    return written([&](std::FILE* f) { return trace::writeTrace(options, f, jobs); });
 }
 
 std::vector<std::string> lines(const std::string& text)
@@ -231,14 +238,7 @@ TEST(TraceSummary, RowsComeInFigureOrderWhateverTheJobsAndShardsJoinToTheWhole)
     const trace::TraceOptions& o = p.options;
     ASSERT_EQ(o.sweep.combinations(), 12u);
     const auto run = [](const trace::TraceOptions& options, unsigned jobs) {
-        char* data = nullptr;
-        std::size_t size = 0;
-        std::FILE* f = open_memstream(&data, &size);
-        EXPECT_TRUE(trace::writeSummaries(options, f, jobs));
-        std::fclose(f);
-        std::string out(data, size);
-        std::free(data);
-        return out;
+        return written([&](std::FILE* f) { return trace::writeSummaries(options, f, jobs); });
     };
     const std::string whole = run(o, 1);
     const auto rows = lines(whole);
@@ -249,7 +249,7 @@ TEST(TraceSummary, RowsComeInFigureOrderWhateverTheJobsAndShardsJoinToTheWhole)
     for (int i = 0; i < 12; ++i) {
         const motion::ShipFigures f{.maxSpeed = i < 6 ? 8000.0 : 9870.0, .agility = agility[(i / 2) % 3],
                                     .delta = i % 2 ? 0.5 : 1.0};
-        EXPECT_EQ(rows[i + 1], analysis::summaryRow(analysis::analyse(f, analysis::Horizon{.frames = 3000, .cap = 1000000, .lapsAfterSettled = 0})))
+        EXPECT_EQ(rows[i + 1], analysis::summaryRow(analysis::analyse(f, analysis::Horizon{.frames = 3000, .cap = 1000000, .lapsAfterSettled = 0, .cancel = nullptr})))
             << i;
     }
     EXPECT_EQ(run(o, 4), whole);

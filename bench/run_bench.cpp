@@ -190,8 +190,8 @@ void BM_EventGapDuringARun(benchmark::State& state)
 }
 BENCHMARK(BM_EventGapDuringARun)->Iterations(1)->Unit(benchmark::kSecond);
 
-/// From the last keystroke in a field until the analysis window shows the new plots,
-/// less nothing: the 150 ms debounce is included.
+/// From the last keystroke in a field until the analysis window shows the new plots, the
+/// 150 ms debounce included.
 void BM_AnalysisUpdate(benchmark::State& state, const char* delta)
 {
     CKeshDlg dlg;

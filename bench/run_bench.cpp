@@ -1,7 +1,7 @@
 // The costs of a run: one drawn frame against the bare drawing of the same line and
 // circle, the time from Stop until the worker has returned, the pace of model time, and
 // the longest gap between the user-interface thread's events during a fast run.
-#include "app/analysiswindow.h"
+#include "app/workbench/analysiswindow.h"
 #include "app/keshdlg.h"
 #include "display/drawing.h"
 #include "display/framerenderer.h"

@@ -1,4 +1,4 @@
-#include "app/analysiswindow.h"
+#include "app/workbench/analysiswindow.h"
 #include "app/keshdlg.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"

@@ -1,0 +1,16 @@
+#include "app/workbench/analysisresult.h"
+
+#include <utility>
+
+AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::atomic<bool>* cancel)
+{
+    AnalysisResult r;
+    r.figures = figures;
+    r.summary = analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 0, cancel});
+    analysis::Trace trace;
+    analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 2, cancel}, &trace);
+    r.frames = trace.frames.size();
+    r.distance = std::move(trace.distance);
+    r.speed = std::move(trace.speed);
+    return r;
+}

@@ -1,0 +1,210 @@
+#include "app/workbench/analysiswindow.h"
+
+#include "app/workbench/figuresview.h"
+#include "app/workbench/fileactions.h"
+#include "app/workbench/plotsview.h"
+#include "run/rundialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+constexpr int DebounceMs = 150;
+constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
+
+bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0; // NaN equals itself here, as it should
+}
+
+} // namespace
+
+AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
+    : QWidget(dialog, Qt::Tool)
+    , dialog_(dialog)
+    , analysis_([this](std::shared_ptr<const Result> result) { resultReady(std::move(result)); })
+{
+    setWindowTitle(QStringLiteral("Orbit analysis"));
+    setAttribute(Qt::WA_DeleteOnClose, false); // closing hides; the dialog owns the window
+
+    plots_ = new PlotsView;
+    figures_ = new FiguresView;
+    // Its room is kept when it says nothing, so that showing it moves nothing (a relayout
+    // would repaint both charts during a run).
+    note_ = new QLabel;
+    note_->setWordWrap(true);
+    note_->setStyleSheet(QStringLiteral("color: #a05000"));
+    note_->setMinimumHeight(note_->fontMetrics().lineSpacing() * 3);
+    note_->setMaximumWidth(420);
+
+    files_ = new FileActions(this, plots_, [this] { return shown_; });
+    connect(files_, &FileActions::finished, this, &AnalysisWindow::saveFinished);
+    auto* saveData = new QPushButton(QStringLiteral("Save data as CSV..."));
+    auto* saveSummary = new QPushButton(QStringLiteral("Save summary as CSV..."));
+    auto* savePlots = new QPushButton(QStringLiteral("Save plots as PNG..."));
+    connect(saveData, &QPushButton::clicked, files_, &FileActions::saveDataAs);
+    connect(saveSummary, &QPushButton::clicked, files_, &FileActions::saveSummaryAs);
+    connect(savePlots, &QPushButton::clicked, files_, &FileActions::savePlotsAs);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(saveData);
+    buttons->addWidget(saveSummary);
+    buttons->addWidget(savePlots);
+    buttons->addStretch();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(figures_);
+    side->addWidget(note_);
+    side->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(plots_, 1);
+    body->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    resize(1100, 720);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(DebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, [this] {
+        if (dialog_ && !running_)
+            request(dialog_->fieldFigures());
+    });
+    cursorTimer_.setInterval(CursorMs);
+    connect(&cursorTimer_, &QTimer::timeout, this, &AnalysisWindow::applyCursor);
+
+    // Every field and the check box of the dialog.
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (!edit->isReadOnly())
+            connect(edit, &QLineEdit::textChanged, this, &AnalysisWindow::fieldsChanged);
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        connect(box, &QCheckBox::toggled, this, &AnalysisWindow::fieldsChanged);
+    connect(dialog, &run::RunDialog::runStarted, this, &AnalysisWindow::runStarted);
+    connect(dialog, &run::RunDialog::runEnded, this, &AnalysisWindow::runEnded);
+    connect(dialog, &run::RunDialog::frameDrawn, this, &AnalysisWindow::frameDrawn);
+
+    if (const auto run = dialog->runFigures())
+        runStarted(*run); // opened during a run: show that run
+    else
+        request(dialog->fieldFigures());
+}
+
+AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with their owners
+
+QString AnalysisWindow::figureText(const QString& name) const
+{
+    return figures_->figureText(name);
+}
+
+bool AnalysisWindow::fieldsDifferNoteShown() const
+{
+    return !note_->text().isEmpty();
+}
+
+void AnalysisWindow::saveDataTo(const QString& path)
+{
+    files_->saveDataTo(path);
+}
+
+void AnalysisWindow::saveSummaryTo(const QString& path)
+{
+    files_->saveSummaryTo(path);
+}
+
+void AnalysisWindow::savePlotsTo(const QString& path)
+{
+    files_->savePlotsTo(path);
+}
+
+void AnalysisWindow::fieldsChanged()
+{
+    if (running_)
+        updateNote();
+    else
+        debounce_.start();
+}
+
+void AnalysisWindow::request(const motion::ShipFigures& figures)
+{
+    if (analysis_.busy()) {
+        pending_ = figures; // the newest request waits; an older waiting one is dropped
+        return;
+    }
+    if (shown_ && sameFigures(shown_->figures, figures))
+        return;
+    analysis_.start([figures](const std::atomic<bool>& cancel) {
+        return std::shared_ptr<const Result>(new Result(computeAnalysis(figures, &cancel)));
+    });
+}
+
+void AnalysisWindow::resultReady(std::shared_ptr<const Result> result)
+{
+    if (pending_) {
+        const motion::ShipFigures next = *pending_;
+        pending_.reset();
+        if (!sameFigures(next, result->figures)) {
+            request(next); // superseded: this result is no longer wanted
+            return;
+        }
+    }
+    showResult(std::move(result));
+}
+
+void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
+{
+    shown_ = std::move(result);
+    figures_->showSummary(shown_->summary);
+    plots_->showResult(shown_);
+    applyCursor();
+    emit updated();
+}
+
+void AnalysisWindow::runStarted(const motion::ShipFigures& figures)
+{
+    running_ = figures;
+    debounce_.stop();
+    pending_.reset();
+    cursorStep_.reset();
+    cursorTime_.reset();
+    request(figures);
+    cursorTimer_.start();
+    updateNote();
+}
+
+void AnalysisWindow::runEnded()
+{
+    running_.reset();
+    cursorTimer_.stop();
+    cursorStep_.reset();
+    cursorTime_.reset();
+    applyCursor();
+    updateNote();
+    debounce_.start(); // the fields, as they are now, once the dialog has settled
+}
+
+void AnalysisWindow::frameDrawn(std::int32_t step)
+{
+    cursorStep_ = step; // applied by the cursor timer, so a fast Refresh costs no replots
+}
+
+void AnalysisWindow::applyCursor()
+{
+    const bool show = running_ && cursorStep_ && shown_ && sameFigures(shown_->figures, *running_);
+    cursorTime_.reset();
+    if (show)
+        cursorTime_ = static_cast<double>(*cursorStep_) * running_->delta / 10;
+    plots_->setCursorTime(cursorTime_);
+}
+
+void AnalysisWindow::updateNote()
+{
+    const bool differ = running_ && dialog_ && !sameFigures(dialog_->fieldFigures(), *running_);
+    note_->setText(differ ? QStringLiteral("The fields differ from the running figures; they are analysed after Stop.")
+                          : QString());
+}

@@ -10,6 +10,8 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
     analysis::Trace trace;
     analysis::analyse(figures, analysis::Horizon{std::nullopt, 1'000'000, 2, cancel}, &trace);
     r.frames = trace.frames.size();
+    // Thinned here, on the job thread, so that keeping an entry costs the interface nothing.
+    r.series = std::make_shared<const EntrySeries>(makeEntrySeries(trace, figures.delta));
     r.distance = std::move(trace.distance);
     r.speed = std::move(trace.speed);
     return r;

@@ -2,7 +2,9 @@
 
 #include "app/workbench/figuresview.h"
 #include "app/workbench/fileactions.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/plotsview.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "run/rundialog.h"
 
 #include <QCheckBox>
@@ -56,19 +58,29 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addWidget(saveData);
     buttons->addWidget(saveSummary);
     buttons->addWidget(savePlots);
+
+    workbench_ = new WorkbenchController(this, dialog, dialogFields(dialog), [this](const motion::ShipFigures& f) {
+        if (!running_)
+            request(f);
+    }, plots_->distanceChart(), plots_->speedChart());
+    connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
+    auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
+    connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
+    buttons->addWidget(saveSession);
     buttons->addStretch();
 
     auto* side = new QVBoxLayout;
     side->addWidget(figures_);
     side->addWidget(note_);
-    side->addStretch();
+    side->addWidget(workbench_->pathPlot(), 1);
     auto* body = new QHBoxLayout;
+    body->addWidget(workbench_->panel());
     body->addWidget(plots_, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(1100, 720);
+    resize(1500, 860);
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(DebounceMs);
@@ -161,6 +173,7 @@ void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
     shown_ = std::move(result);
     figures_->showSummary(shown_->summary);
     plots_->showResult(shown_);
+    workbench_->resultShown(shown_);
     applyCursor();
     emit updated();
 }

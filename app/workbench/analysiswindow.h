@@ -14,6 +14,7 @@ class FiguresView;
 class FileActions;
 class PlotsView;
 class QLabel;
+class WorkbenchController;
 
 namespace run {
 class RunDialog;
@@ -44,6 +45,8 @@ public:
     bool fieldsDifferNoteShown() const;
     /// The model time of the run cursor, or none when no run is going.
     std::optional<double> cursorTime() const { return cursorTime_; }
+    /// The tuning workbench: history, pins, comparison and path plot.
+    WorkbenchController* workbench() const { return workbench_; }
     /// Whether an analysis is waiting or running.
     bool busy() const { return analysis_.busy() || debounce_.isActive(); }
 
@@ -85,6 +88,7 @@ private:
     FiguresView* figures_ = nullptr;
     QLabel* note_ = nullptr;
     FileActions* files_ = nullptr;
+    WorkbenchController* workbench_ = nullptr;
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Background<std::shared_ptr<const Result>> analysis_;

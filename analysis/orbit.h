@@ -84,7 +84,7 @@ struct Trace {
 class OrbitTally {
 public:
     /// Entries each of the capture bookkeeping's two stacks keeps by default.
-    static constexpr std::size_t DefaultMarks = 4096;
+    static constexpr std::size_t DefaultMarks = 16384;
 
     /// For a run of `figures` (Delta gives the model time, BaseOrbit the circle), keeping at
     /// most `marks` entries in each stack of the capture bookkeeping (tests use few).

@@ -72,7 +72,7 @@ int signOfSum(double a, double b, double c, double d)
 /// The sign of a b - c d, exactly, for finite doubles of any size: each factor is scaled
 /// into [0.5, 1) (exact), so the products and their comparison neither overflow nor
 /// underflow.
-int exactSignOfDifference(double a, double b, double c, double d)
+[[gnu::noinline]] int exactSignOfDifference(double a, double b, double c, double d)
 {
     const int sp = signOf(a) * signOf(b), sq = signOf(c) * signOf(d);
     if (sp == 0 || sq == 0 || sp != sq)
@@ -101,11 +101,11 @@ int exactSignOfDifference(double a, double b, double c, double d)
 /// off by less than `bound` (a few units in the last place of |a b| + |c d|, plus a margin
 /// for products that underflow), so outside it the computed sign is the exact one; near
 /// zero, overflow or NaN go the exact way.
-int signOfDifference(double a, double b, double c, double d)
+inline int signOfDifference(double a, double b, double c, double d)
 {
     const double p = a * b, q = c * d, diff = p - q;
     const double bound = 0x1p-50 * (std::abs(p) + std::abs(q)) + 0x1p-1060;
-    if (std::abs(diff) > bound)
+    if (std::abs(diff) > bound) [[likely]]
         return signOf(diff);
     return exactSignOfDifference(a, b, c, d);
 }
@@ -157,7 +157,7 @@ Lap OrbitTally::lapOf(std::uint64_t count) const
     return lap;
 }
 
-std::uint64_t OrbitTally::wind(motion::Vec2 p)
+inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
 {
     if (!anyUsable_) {
         anyUsable_ = true;
@@ -190,7 +190,7 @@ std::uint64_t OrbitTally::wind(motion::Vec2 p)
     return static_cast<std::uint64_t>(laps);
 }
 
-void OrbitTally::mark(std::uint64_t n, double r)
+inline void OrbitTally::mark(std::uint64_t n, double r)
 {
     const auto keep = [this, n, r](std::vector<Mark>& stack, std::optional<Mark>& dropped, auto beyond) {
         while (!stack.empty() && !beyond(stack.back().r, r))

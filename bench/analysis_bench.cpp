@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -32,6 +33,29 @@ void BM_SummaryFrames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Frames);
 }
 BENCHMARK(BM_SummaryFrames)->Unit(benchmark::kMillisecond);
+
+/// A summary that never settles (BaseOrbit 0: the ship flies ever farther out) over a
+/// long horizon; the bookkeeping's peak entries must not grow with the frames.
+void BM_SummaryNeverSettling(benchmark::State& state)
+{
+    const auto frames = static_cast<std::uint64_t>(state.range(0));
+    const motion::ShipFigures figures{.baseOrbit = 0};
+    std::size_t most = 0;
+    for (auto _ : state) {
+        motion::MotionState s;
+        motion::setUpShip(s, figures);
+        int frameInTick = 0;
+        analysis::OrbitTally tally(figures);
+        for (std::uint64_t n = 0; n < frames; ++n) {
+            tally.add(motion::computeFrame(s, frameInTick));
+            most = std::max(most, tally.marksKept());
+        }
+        benchmark::DoNotOptimize(tally.summary());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frames));
+    state.counters["peak_marks"] = static_cast<double>(most);
+}
+BENCHMARK(BM_SummaryNeverSettling)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 /// 64 combinations of 20,000 frames, on `jobs` threads (0: one per core).
 void BM_SweepRows(benchmark::State& state)

@@ -32,10 +32,17 @@ private:
     mpfr_exp_t emax;
 };
 
+/// Frees the constants MPFR caches per thread (log 2 for exp) when the thread ends;
+/// otherwise every sweep thread that set up a run would leak them.
+struct ThreadCache {
+    ~ThreadCache() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
 } // namespace
 
 double roundedExp(double x)
 {
+    thread_local const ThreadCache cache;
     const DoubleRange range;
     mpfr_t a;
     mpfr_t r;

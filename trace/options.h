@@ -1,9 +1,11 @@
 #pragma once
 
 #include "motion/integrator.h"
+#include "trace/seek.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@ struct TraceOptions {
     unsigned jobs = 0;           ///< threads; 0: one per core
     std::uint64_t shard = 1;     ///< print only slice `shard` ...
     std::uint64_t shards = 1;    ///< ... of this many contiguous slices of the rows
+    std::optional<SeekOptions> seek; ///< --seek: a goal seek instead of the frames
     bool help = false;
 };
 

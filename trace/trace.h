@@ -20,6 +20,13 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs = 1);
 /// bar with the time left is drawn there. Returns false when writing failed.
 bool writeSummaries(const TraceOptions& options, std::FILE* out, unsigned jobs = 1, std::FILE* progress = nullptr);
 
+/// How a goal seek ended.
+enum class SeekStatus { Answered, NoAnswer, WriteFailed };
+
+/// Runs the options' goal seek on `jobs` threads and writes the header and a row per
+/// answer to `out`, or when there is none the one-line message saying so to `err`.
+SeekStatus writeSeek(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs = 1);
+
 /// The horizon a summary of these options runs for: --frames, or until settled.
 analysis::Horizon summaryHorizon(const TraceOptions& options);
 

@@ -23,6 +23,12 @@ int main(int argc, char** argv)
         return 0;
     }
     const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    if (o.seek) {
+        const trace::SeekStatus status = trace::writeSeek(o, stdout, stderr, jobs);
+        if (status == trace::SeekStatus::WriteFailed)
+            std::perror("trevalo-trace: writing the output");
+        return status == trace::SeekStatus::Answered ? 0 : 1;
+    }
     const bool ok = o.summary ? trace::writeSummaries(o, stdout, jobs, isatty(STDERR_FILENO) ? stderr : nullptr)
                               : trace::writeTrace(o, stdout, jobs);
     if (!ok) {

@@ -216,6 +216,8 @@ namespace {
 struct Reading {
     TraceOptions options;
     const char* sweptFigure = nullptr;
+    std::optional<std::string> seek, target; ///< the goal seek's texts, read together at the end
+    std::string samples;
 };
 
 /// Refuses an option's value with the message the user sees; the parser passes it on.
@@ -299,6 +301,16 @@ const std::vector<OptionSpec>& optionSet()
                  refuse("option " + std::string(name) + ": " + quote(text) + " is not K/N with 1 <= K <= N");
          },
          "--summary"},
+        {"--seek", "FIGURE=START:STOP",
+         "goal seek: every value of FIGURE (maxspeed, baseorbit, mass,\nagility, delta) in the range whose summary "
+         "meets --target",
+         [](Reading& r, const char*, const std::string& text) { r.seek = text; }, "--target", "--shard"},
+        {"--target", "OUTCOME=VALUE",
+         "the summary column (capture_time, period, r_min, r_mean, r_max,\noffset, closest_approach, speed_min, "
+         "speed_mean,\nspeed_max) and its wanted value",
+         [](Reading& r, const char*, const std::string& text) { r.target = text; }, "--seek"},
+        {"--samples", "N", "points sampled in the --seek range (64)",
+         [](Reading& r, const char*, const std::string& text) { r.samples = text; }, "--seek"},
         {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
     };
     return set;
@@ -348,7 +360,9 @@ std::string usageText()
         std::string name(longName(spec.names));
         if (spec.value)
             name += std::string(" ") + spec.value;
-        text += "  " + name + std::string(name.size() < Column ? Column - name.size() : 1, ' ');
+        // A name too long for the column gets its help on the next line.
+        text += "  " + name + (name.size() < Column ? std::string(Column - name.size(), ' ')
+                                                    : "\n" + std::string(Column + 2, ' '));
         for (const char c : std::string_view(spec.help))
             text += c == '\n' ? "\n" + std::string(Column + 2, ' ') : std::string(1, c);
         text += '\n';
@@ -357,7 +371,8 @@ std::string usageText()
                   "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n"
                   "With --summary a figure may also be a range start:stop:step (1:2:0.25) or a list\n"
                   "(1,1.2,1.5); rows then come in the order of the options above, the last varying\n"
-                  "fastest.\n";
+                  "fastest. --seek prints the summary of each answer after a column kind: root where\n"
+                  "the outcome crosses the target, step where it jumps over it.\n";
 }
 
 ParsedOptions parseOptions(std::span<const std::string_view> args)
@@ -406,6 +421,14 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     o.figures = o.sweep.at(0);
     if (o.help)
         return parsed;
+    if (reading.seek) {
+        if (reading.sweptFigure || o.every != 1)
+            parsed.error = "option " + std::string(reading.sweptFigure ? reading.sweptFigure : "--every") +
+                           (reading.sweptFigure ? ": a range or list" : "") + " does not go with --seek";
+        else
+            o.seek = parseSeek(*reading.seek, reading.target.value_or(""), reading.samples, parsed.error);
+        return parsed;
+    }
 
     if (!o.summary && reading.sweptFigure) {
         parsed.error = "option " + std::string(reading.sweptFigure) + ": a range or list needs --summary";

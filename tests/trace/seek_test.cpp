@@ -182,3 +182,37 @@ TEST(GoalSeek, RejectsBadNamesAndRanges)
     EXPECT_EQ(s->target, 10000);
     EXPECT_EQ(s->samples, 2u);
 }
+
+TEST(GoalSeek, OptionsTakeTheOtherFiguresAsUsual)
+{
+    const std::vector<std::string_view> good = {"--mass", "1.5", "--seek", "agility=0.5:3", "--target=offset=0.1",
+                                                "--samples", "16", "--frames", "5000", "--jobs", "1"};
+    const trace::ParsedOptions p = trace::parseOptions(good);
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    ASSERT_TRUE(p.options.seek);
+    EXPECT_EQ(p.options.figures.mass, 1.5);
+    EXPECT_EQ(p.options.seek->figure, analysis::Figure::Agility);
+    EXPECT_EQ(p.options.seek->stop, 3);
+    EXPECT_EQ(p.options.seek->outcome, analysis::Outcome::Offset);
+    EXPECT_EQ(p.options.seek->samples, 16u);
+    EXPECT_EQ(trace::summaryHorizon(p.options).frames, 5000u);
+
+    const std::vector<std::vector<std::string_view>> bad = {
+        {"--seek", "agility=0.5:3"},
+        {"--target", "offset=0.1"},
+        {"--samples", "8"},
+        {"--seek", "agility=0.5:3", "--target", "offset=0.1", "--mass", "1,2"},
+        {"--seek", "agility=0.5:3", "--target", "offset=0.1", "--mass", "1:2:0.5"},
+        {"--seek", "agility=0.5:3", "--target", "offset=0.1", "--shard", "1/2"},
+        {"--seek", "agility=0.5:3", "--target", "offset=0.1", "--every", "2"},
+        {"--seek", "agility=3:0.5", "--target", "offset=0.1"},
+        {"--seek", "", "--target", "offset=0.1"},
+        {"--seek", "agility=0.5:3", "--target", "frames=10"},
+        {"--seek", "agility=0.5:3", "--target", "offset=0.1", "--samples"},
+    };
+    for (const auto& args : bad) {
+        const trace::ParsedOptions q = trace::parseOptions(args);
+        EXPECT_FALSE(q.error.empty()) << args.size();
+        EXPECT_EQ(q.error.find('\n'), std::string::npos);
+    }
+}

@@ -3,6 +3,7 @@
 #include <boost/math/tools/roots.hpp>
 
 #include <cmath>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -63,7 +64,7 @@ std::optional<Crossing> refine(const OutcomeFunction& outcome, double lo, double
             throw Cancelled{};
         ++evaluations;
         const std::optional<double> y = outcome(x);
-        if (!y)
+        if (!y || std::isnan(*y))
             throw Undefined{};
         // The finder keeps the bracket's ends to itself; these are the ones last seen on
         // each side, which is where it stops.
@@ -83,11 +84,15 @@ std::optional<Crossing> refine(const OutcomeFunction& outcome, double lo, double
             boost::math::tools::toms748_solve(f, lo, hi, fLo - target, fHi - target, neighbours, iterations);
         if (ra != a || rb != b) {
             const std::optional<double> ya = outcome(ra), yb = outcome(rb);
-            if (!ya || !yb)
+            if (!ya || !yb || std::isnan(*ya) || std::isnan(*yb))
                 throw Undefined{};
             a = ra, b = rb, fa = *ya, fb = *yb;
         }
     } catch (const Undefined&) {
+        ++split;
+        return std::nullopt;
+    } catch (const std::exception&) {
+        // The finder's own errors (infinite outcomes leave it nothing to interpolate).
         ++split;
         return std::nullopt;
     }
@@ -213,7 +218,8 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     std::vector<std::optional<double>> ys(xs.size());
     forEachIndex(xs.size(), jobs, [&](std::uint64_t i) {
         if (!cancelled(cancel))
-            ys[i] = outcome(xs[i]);
+            if (const std::optional<double> y = outcome(xs[i]); y && !std::isnan(*y))
+                ys[i] = y;
     });
     out.evaluations = xs.size();
     if (cancelled(cancel)) {

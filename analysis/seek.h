@@ -70,15 +70,15 @@ struct CrossingSearch {
     /// The sample whose defined outcome came nearest the target (the first on a tie), none
     /// when no sample had one.
     std::optional<double> nearestValue, nearestOutcome;
-    /// Brackets dropped because refining met a value with an undefined outcome: that splits
-    /// them as an undefined sample would.
+    /// Brackets dropped because refining met a value with an undefined outcome (that splits
+    /// them as an undefined sample would) or the root finder gave up.
     std::uint64_t split = 0;
     std::uint64_t evaluations = 0; ///< calls of the outcome function
     bool cancelled = false;        ///< `cancel` became true; the rest is incomplete
 };
 
-/// The outcome at a value of the figure, none where it is undefined. Called from several
-/// threads at once.
+/// The outcome at a value of the figure, none (or NaN) where it is undefined. Called from
+/// several threads at once.
 using OutcomeFunction = std::function<std::optional<double>(double)>;
 
 /// Finds every crossing of `target` by `outcome` over [start, stop] (seekRangeError must be

@@ -148,6 +148,29 @@ TEST(FindCrossings, EachExactHitIsOneAnswer)
     }
 }
 
+TEST(FindCrossings, InfiniteAndNaNOutcomesNeverBreakTheSearch)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    // NaN counts as undefined: it splits the range and is never the nearest.
+    const auto withNaN = [](double x) -> std::optional<double> { return x < 0.5 ? std::nan("") : x; };
+    const CrossingSearch s = findCrossings(withNaN, 0, 1, 11, 0.75);
+    ASSERT_EQ(s.crossings.size(), 1u);
+    EXPECT_EQ(s.crossings[0].value, 0.75);
+    EXPECT_EQ(*s.nearestValue, analysis::sampleAt(0, 1, 7, 11));
+    const CrossingSearch t = findCrossings(withNaN, 0, 1, 11, -5);
+    EXPECT_TRUE(t.crossings.empty());
+    EXPECT_EQ(*t.nearestOutcome, 0.5);
+
+    // From minus infinity to a number: an answer at the jump, or the bracket dropped.
+    const auto fromInfinity = [&](double x) -> std::optional<double> { return x < 0.3 ? -inf : x; };
+    const CrossingSearch u = findCrossings(fromInfinity, 0, 1, 11, 0.1);
+    EXPECT_EQ(u.crossings.size() + u.split, 1u);
+    for (const Crossing& c : u.crossings) {
+        EXPECT_EQ(c.kind, AnswerKind::Step);
+        expectBrackets(c, 0.1);
+    }
+}
+
 TEST(FindCrossings, SamplesAreTheRangesOwnValues)
 {
     std::vector<double> seen;

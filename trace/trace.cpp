@@ -4,6 +4,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -58,14 +59,19 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
 
     // The frames are computed in order on this thread, a block per thread; turning numbers
     // into text, four-fifths of the time, is done by helper b for block b (this thread
-    // takes block 0); blocks are written in order. The mutex guards the round, the count
-    // of blocks still being turned into text, the helper's failure and quit; a block and
-    // its text belong to this thread between rounds and to their helper during one. It is
-    // never held while computing, formatting or writing.
+    // takes block 0); blocks are written in order. Each helper is woken by its own
+    // condition, so that many helpers do not all wake for every block. The mutex guards
+    // the helpers' go flags, the count of blocks still being turned into text, a helper's
+    // failure and quit; a block and its text belong to this thread between rounds and to
+    // their helper during one. It is never held while computing, formatting or writing.
+    struct Wake {
+        std::condition_variable go;
+        bool given = false; ///< the helper's block is filled
+    };
     std::mutex mutex;
-    std::condition_variable roundStarted, roundDone;
-    std::uint64_t round = 0;
-    unsigned filled = 0, pending = 0;
+    std::condition_variable roundDone;
+    std::vector<std::unique_ptr<Wake>> wakes;
+    unsigned pending = 0;
     std::exception_ptr failure;
     bool quit = false;
     std::vector<std::vector<Row>> blocks;
@@ -73,26 +79,27 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
 
     std::vector<std::jthread> helpers;
     helpers.reserve(std::max(jobs, 1u) - 1); // so that keeping a started helper cannot fail
+    wakes.reserve(std::max(jobs, 1u) - 1);
     const auto stopHelpers = [&] {
         {
             std::lock_guard lock(mutex);
             quit = true;
         }
-        roundStarted.notify_all();
+        for (const auto& w : wakes)
+            w->go.notify_one();
         helpers.clear(); // joins them
     };
     for (unsigned b = 1; b < std::max(jobs, 1u); ++b) {
         try {
-            helpers.push_back(start([&, b] {
-                for (std::uint64_t seen = 0;;) {
+            wakes.push_back(std::make_unique<Wake>());
+            helpers.push_back(start([&, b, wake = wakes.back().get()] {
+                for (;;) {
                     {
                         std::unique_lock lock(mutex);
-                        roundStarted.wait(lock, [&] { return quit || round != seen; });
+                        wake->go.wait(lock, [&] { return quit || wake->given; });
                         if (quit)
                             return;
-                        seen = round;
-                        if (b >= filled)
-                            continue;
+                        wake->given = false;
                     }
                     std::exception_ptr error;
                     try {
@@ -100,13 +107,15 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
                     } catch (...) {
                         error = std::current_exception();
                     }
+                    bool last = false;
                     {
                         std::lock_guard lock(mutex);
                         if (error && !failure)
                             failure = error;
-                        --pending;
+                        last = --pending == 0;
                     }
-                    roundDone.notify_one();
+                    if (last)
+                        roundDone.notify_one();
                 }
             }));
         } catch (const std::system_error& e) {
@@ -115,6 +124,9 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
                 throw Failure(std::string("cannot start a thread: ") + e.what());
             }
             break; // go on with the helpers there are
+        } catch (...) {
+            stopHelpers();
+            throw;
         }
     }
 
@@ -145,11 +157,12 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
             }
             {
                 std::lock_guard lock(mutex);
-                ++round;
-                filled = n;
                 pending = n - 1;
+                for (unsigned b = 1; b < n; ++b)
+                    wakes[b - 1]->given = true;
             }
-            roundStarted.notify_all();
+            for (unsigned b = 1; b < n; ++b)
+                wakes[b - 1]->go.notify_one();
             formatRows(blocks[0], texts[0]);
             {
                 std::unique_lock lock(mutex);

@@ -253,8 +253,8 @@ struct OptionSpec {
     const char* help;  ///< the --help text; a '\n' continues it on the next line
     /// Takes the value into the options or refuses it; for a flag, called when given.
     std::function<void(Reading&, const char* name, const std::string& value)> read;
-    const char* needs = nullptr;    ///< an option this one needs
-    const char* excludes = nullptr; ///< an option this one does not go with
+    std::vector<const char*> needs = {};    ///< options this one needs
+    std::vector<const char*> excludes = {}; ///< options this one does not go with
 };
 
 /// The whole option set, in the order of --help. The parser matches the names, takes the
@@ -279,7 +279,7 @@ const std::vector<OptionSpec>& optionSet()
              if (r.options.every == 0)
                  refuse("option --every: " + quote(text) + " must be at least 1");
          },
-         nullptr, "--summary"},
+         {}, {"--summary"}},
         {"--summary", nullptr, "print the orbit summary instead of the frames",
          [](Reading& r, const char*, const std::string&) { r.options.summary = true; }},
         {"--jobs", "N", "threads (one per core)",
@@ -298,7 +298,7 @@ const std::vector<OptionSpec>& optionSet()
                  o.shard > o.shards)
                  refuse("option " + std::string(name) + ": " + quote(text) + " is not K/N with 1 <= K <= N");
          },
-         "--summary"},
+         {"--summary"}},
         {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
     };
     return set;
@@ -386,10 +386,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         byName[longName(spec.names)] = option;
     }
     for (const OptionSpec& spec : optionSet()) {
-        if (spec.needs)
-            byName.at(longName(spec.names))->needs(byName.at(spec.needs));
-        if (spec.excludes)
-            byName.at(longName(spec.names))->excludes(byName.at(spec.excludes));
+        for (const char* other : spec.needs)
+            byName.at(longName(spec.names))->needs(byName.at(other));
+        for (const char* other : spec.excludes)
+            byName.at(longName(spec.names))->excludes(byName.at(other));
     }
 
     try {

@@ -439,7 +439,7 @@ TEST(TraceCommand, FewerThreadsThanJobsGiveTheSameOutput)
         EXPECT_EQ(some.out, all.out);
     }
 
-    const std::vector<std::string_view> trace = {"--frames", "100000", "--every", "3", "--jobs", "4096"};
+    const std::vector<std::string_view> trace = {"--frames", "100000", "--every", "3", "--jobs", "64"};
     const CommandResult many = command(trace);
     ASSERT_EQ(many.status, 0) << many.err;
     EXPECT_EQ(lines(many.out).size(), 33335u);

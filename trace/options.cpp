@@ -255,8 +255,8 @@ struct OptionSpec {
     const char* help;  ///< the --help text; a '\n' continues it on the next line
     /// Takes the value into the options or refuses it; for a flag, called when given.
     std::function<void(Reading&, const char* name, const std::string& value)> read;
-    const char* needs = nullptr;    ///< an option this one needs
-    const char* excludes = nullptr; ///< an option this one does not go with
+    std::vector<const char*> needs = {};    ///< options this one needs
+    std::vector<const char*> excludes = {}; ///< options this one does not go with
 };
 
 /// The whole option set, in the order of --help. The parser matches the names, takes the
@@ -281,7 +281,7 @@ const std::vector<OptionSpec>& optionSet()
              if (r.options.every == 0)
                  refuse("option --every: " + quote(text) + " must be at least 1");
          },
-         nullptr, "--summary"},
+         {}, {"--summary"}},
         {"--summary", nullptr, "print the orbit summary instead of the frames",
          [](Reading& r, const char*, const std::string&) { r.options.summary = true; }},
         {"--jobs", "N", "threads (one per core)",
@@ -300,17 +300,18 @@ const std::vector<OptionSpec>& optionSet()
                  o.shard > o.shards)
                  refuse("option " + std::string(name) + ": " + quote(text) + " is not K/N with 1 <= K <= N");
          },
-         "--summary"},
+         {"--summary"}},
         {"--seek", "FIGURE=START:STOP",
          "goal seek: every value of FIGURE (maxspeed, baseorbit, mass,\nagility, delta) in the range whose summary "
          "meets --target",
-         [](Reading& r, const char*, const std::string& text) { r.seek = text; }, "--target", "--shard"},
+         [](Reading& r, const char*, const std::string& text) { r.seek = text; }, {"--target"},
+         {"--shard", "--every"}},
         {"--target", "OUTCOME=VALUE",
          "the summary column (capture_time, period, r_min, r_mean, r_max,\noffset, closest_approach, speed_min, "
          "speed_mean,\nspeed_max) and its wanted value",
-         [](Reading& r, const char*, const std::string& text) { r.target = text; }, "--seek"},
+         [](Reading& r, const char*, const std::string& text) { r.target = text; }, {"--seek"}},
         {"--samples", "N", "points sampled in the --seek range (64)",
-         [](Reading& r, const char*, const std::string& text) { r.samples = text; }, "--seek"},
+         [](Reading& r, const char*, const std::string& text) { r.samples = text; }, {"--seek"}},
         {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
     };
     return set;
@@ -401,10 +402,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         byName[longName(spec.names)] = option;
     }
     for (const OptionSpec& spec : optionSet()) {
-        if (spec.needs)
-            byName.at(longName(spec.names))->needs(byName.at(spec.needs));
-        if (spec.excludes)
-            byName.at(longName(spec.names))->excludes(byName.at(spec.excludes));
+        for (const char* other : spec.needs)
+            byName.at(longName(spec.names))->needs(byName.at(other));
+        for (const char* other : spec.excludes)
+            byName.at(longName(spec.names))->excludes(byName.at(other));
     }
 
     try {
@@ -422,9 +423,8 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     if (o.help)
         return parsed;
     if (reading.seek) {
-        if (reading.sweptFigure || o.every != 1)
-            parsed.error = "option " + std::string(reading.sweptFigure ? reading.sweptFigure : "--every") +
-                           (reading.sweptFigure ? ": a range or list" : "") + " does not go with --seek";
+        if (reading.sweptFigure)
+            parsed.error = "option " + std::string(reading.sweptFigure) + ": a range or list does not go with --seek";
         else
             o.seek = parseSeek(*reading.seek, reading.target.value_or(""), reading.samples, parsed.error);
         return parsed;

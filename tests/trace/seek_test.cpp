@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -214,5 +215,37 @@ TEST(GoalSeek, OptionsTakeTheOtherFiguresAsUsual)
         const trace::ParsedOptions q = trace::parseOptions(args);
         EXPECT_FALSE(q.error.empty()) << args.size();
         EXPECT_EQ(q.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(GoalSeek, ExitStatusSaysWhetherThereWasAnAnswer)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"--seek", "agility=0.05:5", "--target", "capture_time=20", "--samples", "16"}, 0},
+        {{"--seek", "agility=0.1:6", "--target", "offset=0.05", "--samples", "16"}, 1},
+        {{"--seek", "agility=6:0.1", "--target", "offset=0.05"}, 2},
+        {{"--seek", "grip=0.1:6", "--target", "offset=0.05"}, 2},
+        {{"--seek", "agility=0.1:6", "--target", "wobble=0.05"}, 2},
+        {{"--seek", "agility=0.1:0.1", "--target", "offset=0.05"}, 2},
+        {{"--seek", "agility=0.1:6", "--target", "offset=0.05", "--samples", "1"}, 2},
+        {{"--seek", "agility=0.1:6", "--target", "offset=0.05", "--every", "2"}, 2},
+    };
+    for (const Case& c : cases) {
+        char *outData = nullptr, *errData = nullptr;
+        std::size_t outSize = 0, errSize = 0;
+        std::FILE* out = open_memstream(&outData, &outSize);
+        std::FILE* err = open_memstream(&errData, &errSize);
+        EXPECT_EQ(trace::runCommand(c.args, out, err), c.status) << c.args[1] << " " << c.args[3];
+        std::fclose(out);
+        std::fclose(err);
+        const std::string printed(errData, errSize);
+        EXPECT_EQ(outSize == 0, c.status != 0);
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), c.status != 0 ? 1 : 0) << printed;
+        std::free(outData);
+        std::free(errData);
     }
 }

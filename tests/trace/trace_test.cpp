@@ -13,6 +13,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -366,4 +368,89 @@ TEST(TraceOptions, ASweepIsCountedBeforeAnythingIsExpanded)
     EXPECT_EQ(some.mass, 1235);
     EXPECT_EQ(some.agility, 284);
     EXPECT_EQ(some.maxSpeed, 9870);
+}
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out, err;
+};
+
+/// trevalo-trace run in-process with `start` starting its threads.
+CommandResult command(std::vector<std::string_view> args, const trace::ThreadStarter& start = trace::startThread)
+{
+    CommandResult r{};
+    std::string* texts[] = {&r.out, &r.err};
+    char* data[2] = {};
+    std::size_t size[2] = {};
+    std::FILE* f[2] = {open_memstream(&data[0], &size[0]), open_memstream(&data[1], &size[1])};
+    r.status = trace::runCommand(args, f[0], f[1], start);
+    for (int k = 0; k < 2; ++k) {
+        std::fclose(f[k]);
+        texts[k]->assign(data[k], size[k]);
+        std::free(data[k]);
+    }
+    return r;
+}
+
+/// A starter that starts `allowed` threads, then refuses as the system does when it has
+/// none left.
+trace::ThreadStarter startingOnly(int allowed)
+{
+    return [allowed](std::function<void()> work) mutable {
+        if (allowed-- <= 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(work));
+    };
+}
+
+} // namespace
+
+TEST(TraceCommand, NoThreadToBeHadIsExitOneWithAMessage)
+{
+    const std::vector<std::vector<std::string_view>> asks = {
+        {"--summary", "--jobs", "4"},
+        {"--summary", "--jobs", "1", "--agility", "1:2:0.5", "--frames", "100"},
+        {"--jobs", "4096", "--frames", "100"},
+    };
+    for (const auto& args : asks) {
+        SCOPED_TRACE(args.size());
+        const CommandResult r = command(args, startingOnly(0));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("trevalo-trace: cannot start a thread: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    // A trace on one job needs no thread of its own.
+    EXPECT_EQ(command({"--frames", "3", "--jobs", "1"}, startingOnly(0)).status, 0);
+}
+
+TEST(TraceCommand, FewerThreadsThanJobsGiveTheSameOutput)
+{
+    const std::vector<std::string_view> sweep = {"--summary", "--agility", "1:3:0.25", "--delta", "1,0.5",
+                                                 "--frames", "2000", "--jobs", "6"};
+    const CommandResult all = command(sweep);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(lines(all.out).size(), 19u);
+    for (int allowed : {1, 2, 5}) {
+        SCOPED_TRACE(allowed);
+        const CommandResult some = command(sweep, startingOnly(allowed));
+        EXPECT_EQ(some.status, 0) << some.err;
+        EXPECT_EQ(some.out, all.out);
+    }
+
+    const std::vector<std::string_view> trace = {"--frames", "100000", "--every", "3", "--jobs", "64"};
+    const CommandResult many = command(trace);
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(lines(many.out).size(), 33335u);
+    EXPECT_EQ(command(trace, startingOnly(2)).out, many.out);
+    EXPECT_EQ(command({"--frames", "100000", "--every", "3", "--jobs", "1"}).out, many.out);
+}
+
+TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
+{
+    const CommandResult r = command({"--summary=false", "--frames", "3"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
 }

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace analysis {
 
@@ -24,6 +23,105 @@ double modelTime(std::uint64_t frames, double delta)
     return static_cast<double>(frames) * delta / 10;
 }
 
+int signOf(double v)
+{
+    return (v > 0) - (v < 0);
+}
+
+/// s + e = a + b exactly (Knuth's two-sum; exact whenever a + b does not overflow).
+void twoSum(double a, double b, double& s, double& e)
+{
+    s = a + b;
+    const double bv = s - a, av = s - bv;
+    e = (a - av) + (b - bv);
+}
+
+/// hi + lo = a x b exactly, for a and b in [0.5, 1) (Dekker's two-product with Veltkamp's
+/// split: nothing overflows or underflows in that range, and the build contracts no a*b+c).
+void twoProduct(double a, double b, double& hi, double& lo)
+{
+    constexpr double Split = 134217729.0; // 2^27 + 1
+    const double ca = Split * a, ah = ca - (ca - a), al = a - ah;
+    const double cb = Split * b, bh = cb - (cb - b), bl = b - bh;
+    hi = a * b;
+    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+}
+
+/// The sign of a + b + c + d, exactly: the terms are grown into a nonoverlapping expansion
+/// (Shewchuk), whose largest nonzero component has the sign of the sum.
+int signOfSum(double a, double b, double c, double d)
+{
+    double h[4];
+    int m = 0;
+    for (double x : {a, b, c, d}) {
+        double q = x;
+        for (int i = 0; i < m; ++i) {
+            double s, e;
+            twoSum(q, h[i], s, e);
+            h[i] = e;
+            q = s;
+        }
+        h[m++] = q;
+    }
+    for (int i = m - 1; i >= 0; --i)
+        if (h[i] != 0)
+            return signOf(h[i]);
+    return 0;
+}
+
+/// The sign of a b - c d, exactly, for finite doubles of any size: each factor is scaled
+/// into [0.5, 1) (exact), so the products and their comparison neither overflow nor
+/// underflow.
+[[gnu::noinline]] int exactSignOfDifference(double a, double b, double c, double d)
+{
+    const int sp = signOf(a) * signOf(b), sq = signOf(c) * signOf(d);
+    if (sp == 0 || sq == 0 || sp != sq)
+        return sp != 0 ? sp : -sq;
+    int ea, eb, ec, ed;
+    const double ma = std::frexp(std::abs(a), &ea), mb = std::frexp(std::abs(b), &eb);
+    const double mc = std::frexp(std::abs(c), &ec), md = std::frexp(std::abs(d), &ed);
+    // |a b| = (ph + pl) 2^(ea + eb) and |c d| = (qh + ql) 2^(ec + ed), each mantissa product
+    // in [0.25, 1).
+    double ph, pl, qh, ql;
+    twoProduct(ma, mb, ph, pl);
+    twoProduct(mc, md, qh, ql);
+    const int shift = (ec + ed) - (ea + eb);
+    if (shift > 2)
+        return -sp; // |c d| >= 2^(ec + ed - 2) > |a b|
+    if (shift < -2)
+        return sp;
+    // Scaling by 2^shift, |shift| <= 2, is exact: the low parts are at least 2^-108.
+    constexpr double Scale[] = {0.25, 0.5, 1, 2, 4};
+    qh *= Scale[shift + 2];
+    ql *= Scale[shift + 2];
+    return sp * signOfSum(ph, pl, -qh, -ql);
+}
+
+/// The sign of a b - c d for finite doubles, exactly. The difference computed in double is
+/// off by less than `bound` (a few units in the last place of |a b| + |c d|, plus a margin
+/// for products that underflow), so outside it the computed sign is the exact one; near
+/// zero, overflow or NaN go the exact way.
+inline int signOfDifference(double a, double b, double c, double d)
+{
+    const double p = a * b, q = c * d, diff = p - q;
+    const double bound = 0x1p-50 * (std::abs(p) + std::abs(q)) + 0x1p-1060;
+    if (std::abs(diff) > bound) [[likely]]
+        return signOf(diff);
+    return exactSignOfDifference(a, b, c, d);
+}
+
+/// The sign of the cross product u x v: positive when v lies counter-clockwise of u.
+int crossSign(motion::Vec2 u, motion::Vec2 v)
+{
+    return signOfDifference(u.x, v.y, u.y, v.x);
+}
+
+/// The sign of the dot product u . v.
+int dotSign(motion::Vec2 u, motion::Vec2 v)
+{
+    return signOfDifference(u.x, v.x, -u.y, v.y);
+}
+
 } // namespace
 
 void OrbitTally::Tally::add(double v, bool first)
@@ -38,9 +136,10 @@ void OrbitTally::Tally::add(double v, bool first)
     sum += v;
 }
 
-OrbitTally::OrbitTally(const motion::ShipFigures& figures)
+OrbitTally::OrbitTally(const motion::ShipFigures& figures, std::size_t marks)
     : figures_(figures)
     , orbit_(std::abs(figures.baseOrbit))
+    , marks_(std::max<std::size_t>(marks, 2))
 {
 }
 
@@ -58,6 +157,57 @@ Lap OrbitTally::lapOf(std::uint64_t count) const
     return lap;
 }
 
+inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
+{
+    if (!anyUsable_) {
+        anyUsable_ = true;
+        first_ = last_ = p;
+        return 0;
+    }
+    const int ray = flipped_ ? -1 : 1;
+    int side = ray * crossSign(first_, p);
+    const int turn = crossSign(last_, p);
+    // Phi crosses a multiple of 2 pi where the ship crosses the reference ray: turning
+    // counter-clockwise from its right side onto or past it, or clockwise from it or its
+    // left side to its right. A turn is less than pi, so it cannot cross the opposite ray
+    // instead.
+    if (turn > 0) {
+        if (side_ < 0 && side >= 0)
+            ++winding_;
+    } else if (turn < 0) {
+        if (side_ >= 0 && side < 0)
+            --winding_;
+    } else if (dotSign(last_, p) < 0) {
+        // Straight through the centre: the ship turned by pi, Phi by nothing.
+        flipped_ = !flipped_;
+        side = -side;
+    }
+    onRay_ = side == 0 && (flipped_ ? -1 : 1) * dotSign(first_, p) > 0;
+    side_ = side;
+    last_ = p;
+    // |Phi| / 2 pi, rounded down: Phi = 2 pi winding_ + theta with theta in [0, 2 pi).
+    const std::int64_t laps = winding_ >= 0 ? winding_ : (onRay_ ? -winding_ : -winding_ - 1);
+    return static_cast<std::uint64_t>(laps);
+}
+
+inline void OrbitTally::mark(std::uint64_t n, double r)
+{
+    const auto keep = [this, n, r](std::vector<Mark>& stack, std::optional<Mark>& dropped, auto beyond) {
+        while (!stack.empty() && !beyond(stack.back().r, r))
+            stack.pop_back();
+        if (stack.size() == marks_) {
+            const auto half = stack.begin() + static_cast<std::ptrdiff_t>(marks_ / 2);
+            // The bottom is the most extreme distance of those dropped, the last the latest frame.
+            const double extreme = dropped && beyond(dropped->r, stack.front().r) ? dropped->r : stack.front().r;
+            dropped = Mark{std::prev(half)->frame, extreme};
+            stack.erase(stack.begin(), half);
+        }
+        stack.push_back(Mark{n, r});
+    };
+    keep(suffixMin_, droppedMin_, [](double a, double b) { return a < b; });
+    keep(suffixMax_, droppedMax_, [](double a, double b) { return a > b; });
+}
+
 bool OrbitTally::add(const motion::Frame& frame)
 {
     const motion::Vec2 p = frame.position, v = frame.velocity;
@@ -66,37 +216,25 @@ bool OrbitTally::add(const motion::Frame& frame)
     const std::uint64_t n = frames_++;
 
     bool completed = false;
-    if (n > 0) {
-        const double turn = std::atan2(previous_.x * p.y - previous_.y * p.x, previous_.x * p.x + previous_.y * p.y);
-        if (std::isfinite(turn))
-            phi_ += turn;
-        // At most one boundary per frame: a turn is at most pi, boundaries are 2 pi apart.
-        if (std::abs(phi_) >= 2 * std::numbers::pi * static_cast<double>(lapCount_ + 1)) {
-            laps_[lapCount_ % 3] = lapOf(n - lapStart_);
-            ++lapCount_;
-            lapStart_ = n;
-            completed = true;
-        }
+    const bool usable = std::isfinite(p.x) && std::isfinite(p.y) && (p.x != 0 || p.y != 0);
+    // At most one boundary per frame: a turn is less than pi, boundaries are 2 pi apart.
+    if (usable && wind(p) > lapCount_) {
+        laps_[lapCount_ % 3] = lapOf(n - lapStart_);
+        ++lapCount_;
+        lapStart_ = n;
+        completed = true;
     }
     lapR_.add(r, n == lapStart_);
     lapSpeed_.add(speed, n == lapStart_);
     if (std::isnan(r)) {
         lastNaN_ = n;
     } else {
-        while (!suffixMin_.empty() && suffixMin_.back().r >= r)
-            suffixMin_.pop_back();
-        suffixMin_.push_back(Mark{n, r});
-        while (!suffixMax_.empty() && suffixMax_.back().r <= r)
-            suffixMax_.pop_back();
-        suffixMax_.push_back(Mark{n, r});
-    }
-    if (!std::isnan(r)) {
+        mark(n, r);
         const double gap = std::abs(r - orbit_);
         closest_ = anyClosest_ && closest_ <= gap ? closest_ : gap;
         anyClosest_ = true;
         inside_ = inside_ || r < orbit_;
     }
-    previous_ = p;
     return completed;
 }
 
@@ -111,23 +249,64 @@ bool OrbitTally::settled() const
     return true;
 }
 
-std::optional<std::uint64_t> OrbitTally::lastOutside(double low, double high) const
+void OrbitTally::band(double& low, double& high) const
 {
-    std::optional<std::uint64_t> last = lastNaN_;
-    const auto later = [&last](std::uint64_t frame) {
-        if (!last || frame > *last)
-            last = frame;
+    const Lap& last = laps_[(lapCount_ - 1) % 3];
+    low = 0.98 * last.rMin;
+    high = 1.02 * last.rMax;
+}
+
+OrbitTally::Outside OrbitTally::lastOutside(double low, double high) const
+{
+    Outside out{lastNaN_, 0};
+    const auto later = [&out](std::uint64_t frame) {
+        if (!out.last || frame > *out.last)
+            out.last = frame;
     };
-    // The marks below `low` are a run at the bottom of suffixMin_; its top is the latest.
-    const auto below = std::partition_point(suffixMin_.begin(), suffixMin_.end(),
-                                            [low](const Mark& m) { return m.r < low; });
-    if (below != suffixMin_.begin())
-        later(std::prev(below)->frame);
-    const auto above = std::partition_point(suffixMax_.begin(), suffixMax_.end(),
-                                            [high](const Mark& m) { return m.r > high; });
-    if (above != suffixMax_.begin())
-        later(std::prev(above)->frame);
-    return last;
+    // The marks beyond a bound are a run at the bottom of their stack; its top is the
+    // latest. When none is kept, one may have been dropped: the dropped frames' extreme says
+    // whether, and a second pass over them which.
+    const auto search = [&](const std::vector<Mark>& stack, const std::optional<Mark>& dropped, auto beyond) {
+        const auto end = std::partition_point(stack.begin(), stack.end(), [&](const Mark& m) { return beyond(m.r); });
+        if (end != stack.begin())
+            later(std::prev(end)->frame);
+        else if (dropped && beyond(dropped->r))
+            out.unknownBefore = std::max(out.unknownBefore, dropped->frame + 1);
+    };
+    search(suffixMin_, droppedMin_, [low](double r) { return r < low; });
+    search(suffixMax_, droppedMax_, [high](double r) { return r > high; });
+    // A frame known to lie outside later than all the dropped ones decides it.
+    if (out.last && *out.last + 1 >= out.unknownBefore)
+        out.unknownBefore = 0;
+    return out;
+}
+
+std::uint64_t OrbitTally::framesToReplay() const
+{
+    if (!settled())
+        return 0;
+    double low, high;
+    band(low, high);
+    const std::uint64_t needed = lastOutside(low, high).unknownBefore;
+    return replayed_ >= needed ? 0 : needed;
+}
+
+void OrbitTally::replay(const motion::Frame& frame)
+{
+    const std::uint64_t n = replayed_++;
+    if (!settled())
+        return;
+    double low, high;
+    band(low, high);
+    const motion::Vec2 p = frame.position;
+    const double r = std::sqrt(p.x * p.x + p.y * p.y);
+    if (!(r >= low && r <= high))
+        replayOutside_ = n;
+}
+
+std::size_t OrbitTally::marksKept() const
+{
+    return suffixMin_.size() + suffixMax_.size();
 }
 
 Summary OrbitTally::summary() const
@@ -147,10 +326,16 @@ Summary OrbitTally::summary() const
     }
     out.settled = settled();
     if (out.settled) {
-        const auto outside = lastOutside(0.98 * out.settledLap->rMin, 1.02 * out.settledLap->rMax);
-        const std::uint64_t c = outside ? *outside + 1 : 0;
-        out.captureFrame = c;
-        out.captureTime = modelTime(c, figures_.delta);
+        double low, high;
+        band(low, high);
+        Outside outside = lastOutside(low, high);
+        if (replayed_ >= outside.unknownBefore) {
+            if (replayOutside_ && (!outside.last || *replayOutside_ > *outside.last))
+                outside.last = replayOutside_;
+            const std::uint64_t c = outside.last ? *outside.last + 1 : 0;
+            out.captureFrame = c;
+            out.captureTime = modelTime(c, figures_.delta);
+        }
     }
     if (hasOrbit && anyClosest_)
         out.closestApproach = closest_;
@@ -190,6 +375,21 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
             lapsToGo = horizon.lapsAfterSettled;
             if (lapsToGo == 0)
                 break;
+        }
+    }
+    // The capture frame may need the frames again: from the trace when there is one, else
+    // by running the ship once more.
+    const std::uint64_t again = tally.framesToReplay();
+    if (trace) {
+        for (std::uint64_t n = 0; n < again; ++n)
+            tally.replay(trace->frames[n]);
+    } else if (again > 0) {
+        motion::setUpShip(s, figures);
+        frameInTick = 0;
+        for (std::uint64_t n = 0; n < again; ++n) {
+            if (horizon.cancel && n % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
+                break;
+            tally.replay(motion::computeFrame(s, frameInTick));
         }
     }
     return tally.summary();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 using analysis::OrbitTally;
@@ -150,6 +153,160 @@ TEST(OrbitTally, NotANumberTaintsItsLapAndIsLeftOutOfTheApproach)
     EXPECT_NE(row.find(",nan,"), std::string::npos) << row;
 }
 
+/// The frames at which `frames` complete laps.
+std::vector<int> boundaries(const std::vector<Frame>& frames)
+{
+    OrbitTally tally({});
+    std::vector<int> seen;
+    for (int n = 0; n < static_cast<int>(frames.size()); ++n)
+        if (tally.add(frames[n]))
+            seen.push_back(n);
+    return seen;
+}
+
+std::vector<Frame> at(std::initializer_list<motion::Vec2> points)
+{
+    std::vector<Frame> frames;
+    for (motion::Vec2 p : points)
+        frames.push_back(Frame{p, {1, 0}, {}});
+    return frames;
+}
+
+TEST(OrbitTally, LapsAreCountedExactlyWhateverTheCoordinates)
+{
+    const double up = std::nextafter(0.6, 1.0), down = std::nextafter(0.6, 0.0);
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Quarter turns about the centre from the start ray through (0.1, 0.3); (0.2, 0.6) lies
+    // exactly on that ray, a unit in the last place lower just short of it, higher past it.
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        std::vector<int> laps; // the frames that complete a lap
+    };
+    const Case cases[] = {
+        {"a frame exactly on the start ray completes the lap",
+         at({{0.1, 0.3}, {-0.3, 0.1}, {-0.1, -0.3}, {0.3, -0.1}, {0.2, 0.6}}), {4}},
+        {"one unit in the last place short of the ray does not",
+         at({{0.1, 0.3}, {-0.3, 0.1}, {-0.1, -0.3}, {0.3, -0.1}, {0.2, down}, {0.1, 0.4}}), {5}},
+        {"one unit in the last place past it does",
+         at({{0.1, 0.3}, {-0.3, 0.1}, {-0.1, -0.3}, {0.3, -0.1}, {0.2, up}}), {4}},
+        {"on the start ray through (1, 3), where 1 x 9 and 3 x 3 differ in binary exponent",
+         at({{1, 3}, {-3, 1}, {-1, -3}, {3, -1}, {3, 9}}), {4}},
+        {"one unit in the last place short of it, then past it",
+         at({{1, 3}, {-3, 1}, {-1, -3}, {3, -1}, {3, std::nextafter(9.0, 0.0)}, {3, std::nextafter(9.0, 10.0)}}), {5}},
+        {"turning back off the ray after reaching it keeps the lap; the next one needs 2 pi more",
+         at({{0.1, 0.3}, {-0.3, 0.1}, {-0.1, -0.3}, {0.3, -0.1}, {0.2, 0.6}, {0.3, -0.1}, {0.2, 0.6},
+             {-0.3, 0.1}, {-0.1, -0.3}, {0.3, -0.1}, {0.2, 0.6}}),
+         {4, 10}},
+        {"back and forth across the start ray is no lap",
+         at({{3, 0}, {3, -1}, {3, 1}, {3, -1}, {3, 0}, {3, 1}}), {}},
+        {"straight through the centre turns 0 and the laps count from the far side",
+         at({{5, 0}, {2, 0}, {-3, 0}, {0, -3}, {3, 0}, {0, 3}, {-3, 0}, {0, -3}}), {6}},
+        {"through the centre twice",
+         at({{5, 0}, {-3, 0}, {0, -3}, {3, 0}, {0, 3}, {-3, 0}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}, {4, 0}}), {5, 10}},
+        {"the centre and frames that are not finite are skipped; the turn spans them",
+         at({{NaN, 1}, {0, 0}, {3, 0}, {0, 0}, {0, 3}, {NaN, NaN}, {-3, 0}, {-0.0, 0}, {0, -3}, {inf, 1}, {1, -inf},
+             {3, 0}}),
+         {11}},
+        {"coordinates whose products overflow",
+         at({{1e300, 0}, {0, 1e300}, {-1e300, tiny}, {0, -1e300}, {1e300, -tiny}, {1e300, tiny}}), {5}},
+        {"coordinates whose products underflow",
+         at({{1e-200, 0}, {0, 1e-200}, {-1e-200, tiny}, {0, -1e-200}, {1e-200, -tiny}, {1e-200, tiny}}), {5}},
+    };
+    // Mirror images and quarter turns of every case count the same laps.
+    using Map = motion::Vec2 (*)(motion::Vec2);
+    const std::pair<const char*, Map> views[] = {
+        {"as given", [](motion::Vec2 p) { return p; }},
+        {"mirrored in the x axis", [](motion::Vec2 p) { return motion::Vec2{p.x, -p.y}; }},
+        {"mirrored in the y axis", [](motion::Vec2 p) { return motion::Vec2{-p.x, p.y}; }},
+        {"turned a quarter", [](motion::Vec2 p) { return motion::Vec2{-p.y, p.x}; }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [view, map] : views) {
+            SCOPED_TRACE(std::string(c.name) + ", " + view);
+            std::vector<Frame> frames = c.frames;
+            for (Frame& f : frames)
+                f.position = map(f.position);
+            EXPECT_EQ(boundaries(frames), c.laps);
+        }
+    }
+}
+
+TEST(OrbitTally, TheCaptureFrameIsExactWithFewMarksKept)
+{
+    // With 8 marks a stack, long falls and rises of the distance drop marks; the capture
+    // frame then comes from a second pass and must be the one found with every mark kept.
+    const double turn = 2 * Pi / 9.9;
+    struct Case {
+        const char* name;
+        std::function<double(int)> radius;
+        bool secondPass;
+    };
+    const auto settledAfter = [](int n, const std::function<double(int)>& approach) {
+        return n < 200 ? approach(n) : (n % 2 ? 104.0 : 100.0);
+    };
+    const Case cases[] = {
+        {"spiralling in from far, the last frame outside kept",
+         [&](int n) { return settledAfter(n, [](int n) { return 1000.0 - 4 * n; }); }, false},
+        {"spiralling in, then slowly through the band's top",
+         [&](int n) { return settledAfter(n, [](int n) { return n < 100 ? 1000.0 - 4 * n : 106.0 - 0.06 * (n - 100); }); },
+         true},
+        {"spiralling out from near", [&](int n) { return settledAfter(n, [](int n) { return 2.0 + 0.49 * n; }); }, true},
+        {"out and in again",
+         [&](int n) { return settledAfter(n, [](int n) { return n < 100 ? 100.0 + n : 300.0 - n; }); }, true},
+        {"in the band early, outside once late",
+         [](int n) { return n == 240 ? 200.0 : n == 20 ? 50.0 : (n % 2 ? 104.0 : 100.0); }, false},
+        {"in the band all along", [](int n) { return n % 2 ? 104.0 : 100.0; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Frame> frames = path(300, turn, c.radius);
+        OrbitTally all({}, 1'000'000), few({}, 8);
+        for (const Frame& f : frames) {
+            all.add(f);
+            few.add(f);
+            ASSERT_LE(few.marksKept(), 16u);
+        }
+        const Summary want = all.summary();
+        ASSERT_TRUE(want.settled);
+        ASSERT_TRUE(want.captureFrame);
+        EXPECT_EQ(all.framesToReplay(), 0u);
+        const std::uint64_t again = few.framesToReplay();
+        EXPECT_EQ(again > 0, c.secondPass);
+        if (again > 0) {
+            EXPECT_FALSE(few.summary().captureFrame); // not decided until the second pass
+            for (std::uint64_t n = 0; n < again; ++n)
+                few.replay(frames[n]);
+            EXPECT_EQ(few.framesToReplay(), 0u);
+        }
+        EXPECT_EQ(analysis::summaryRow(few.summary()), analysis::summaryRow(want));
+    }
+}
+
+TEST(OrbitTally, ANeverSettlingRunKeepsBoundedBookkeeping)
+{
+    // With BaseOrbit 0 the ship flies ever farther from the centre: every frame's distance
+    // is below all later ones, so keeping each would grow with the frames.
+    const motion::ShipFigures figures{.baseOrbit = 0};
+    motion::MotionState s;
+    motion::setUpShip(s, figures);
+    int frameInTick = 0;
+    OrbitTally tally(figures);
+    std::size_t most = 0;
+    for (int n = 0; n < 200'000; ++n) {
+        tally.add(motion::computeFrame(s, frameInTick));
+        most = std::max(most, tally.marksKept());
+    }
+    EXPECT_GE(most, OrbitTally::DefaultMarks); // the bound was reached ...
+    EXPECT_LE(most, 2 * OrbitTally::DefaultMarks); // ... and held
+    const Summary sm = tally.summary();
+    EXPECT_EQ(sm.frames, 200'000u);
+    EXPECT_FALSE(sm.settled);
+    EXPECT_FALSE(sm.captureTime);
+    EXPECT_EQ(tally.framesToReplay(), 0u);
+}
+
 TEST(Analyse, TheDefaultShipSettlesOnALoopWellOutsideItsCircle)
 {
     // The worker's own frames: the default ship settles between about 12,083 and 12,105 in
@@ -190,6 +347,52 @@ TEST(Analyse, HorizonsAndTheTraceAreTheWorkersFrames)
     const Summary more = analysis::analyse({}, analysis::Horizon{.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 2, .cancel = nullptr});
     EXPECT_EQ(more.laps, settled.laps + 2);
     EXPECT_EQ(more.frames, more.settledLap->firstFrame + more.settledLap->frames + 1);
+}
+
+TEST(Analyse, MirrorImagesCountTheSameLaps)
+{
+    // These ships start inside their circle and fly straight through the centre; mirrored
+    // (BaseOrbit negated) they must give the same row but for BaseOrbit.
+    const auto rowWithout = [](const Summary& s) {
+        std::string row = analysis::summaryRow(s);
+        const auto first = row.find(','), second = row.find(',', first + 1);
+        return row.erase(first, second - first);
+    };
+    for (const motion::ShipFigures f : {motion::ShipFigures{.maxSpeed = 20000, .baseOrbit = 30000},
+                                        motion::ShipFigures{.maxSpeed = 20000, .baseOrbit = 40000, .delta = 0.25},
+                                        motion::ShipFigures{.maxSpeed = 9870, .baseOrbit = 26000, .mass = 2}}) {
+        SCOPED_TRACE(f.baseOrbit);
+        motion::ShipFigures mirrored = f;
+        mirrored.baseOrbit = -f.baseOrbit;
+        const Summary s = analysis::analyse(f), m = analysis::analyse(mirrored);
+        ASSERT_TRUE(s.settled);
+        EXPECT_EQ(rowWithout(s), rowWithout(m));
+    }
+    const Summary s = analysis::analyse({.maxSpeed = 20000, .baseOrbit = 30000});
+    EXPECT_EQ(s.laps, 5u);
+    EXPECT_EQ(s.frames, 1015u);
+}
+
+TEST(Analyse, ASecondPassFindsTheCaptureFrameOfALongApproach)
+{
+    // This ship spirals out for tens of thousands of frames before it settles, more than the
+    // tally keeps; analyse runs it again and must find what keeping every frame finds.
+    const motion::ShipFigures f{.maxSpeed = 20000, .baseOrbit = 100000, .mass = 3, .agility = 3.6, .delta = 0.05};
+    motion::MotionState s;
+    motion::setUpShip(s, f);
+    int frameInTick = 0;
+    OrbitTally bounded(f), all(f, 1'000'000);
+    const Summary got = analysis::analyse(f);
+    ASSERT_TRUE(got.settled);
+    for (std::uint64_t n = 0; n < got.frames; ++n) {
+        const Frame frame = motion::computeFrame(s, frameInTick);
+        bounded.add(frame);
+        all.add(frame);
+    }
+    EXPECT_GT(bounded.framesToReplay(), 0u);
+    EXPECT_EQ(analysis::summaryRow(got), analysis::summaryRow(all.summary()));
+    analysis::Trace trace; // the second pass reads the trace instead
+    EXPECT_EQ(analysis::summaryRow(analysis::analyse(f, {}, &trace)), analysis::summaryRow(got));
 }
 
 TEST(Analyse, OddFiguresGiveUndefinedFiguresAndAlwaysEnd)

@@ -1,0 +1,313 @@
+#include "analysis/seek.h"
+
+#include <boost/math/tools/roots.hpp>
+
+#include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace analysis {
+
+namespace {
+
+constexpr const char* figureNames[] = {"maxspeed", "baseorbit", "mass", "agility", "delta"};
+constexpr const char* outcomeNames[] = {"capture_time", "period",           "r_min",     "r_mean",     "r_max",
+                                        "offset",       "closest_approach", "speed_min", "speed_mean", "speed_max"};
+
+/// Calls job(i) for every i in [0, count) on up to `jobs` threads, this one among them.
+/// When no further thread can be had, fewer do the work.
+void forEachIndex(std::uint64_t count, unsigned jobs, const std::function<void(std::uint64_t)>& job)
+{
+    std::atomic<std::uint64_t> next{0};
+    const auto work = [&] {
+        for (std::uint64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            job(i);
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned j = 1; j < jobs && j < count; ++j) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+} // helpers join here, so their results are visible to the caller
+
+bool cancelled(const std::atomic<bool>* cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+/// Thrown out of the root finder to leave a bracket.
+struct Undefined {};
+struct Cancelled {};
+
+/// Whether a and b lie on both sides of t or one equals it.
+bool straddles(double a, double b, double t)
+{
+    return (a <= t && t <= b) || (b <= t && t <= a);
+}
+
+/// A bracket's answer: [lo, hi] with defined outcomes strictly on both sides of the target.
+std::optional<Crossing> refine(const OutcomeFunction& outcome, double lo, double hi, double fLo, double fHi,
+                               double target, std::uint64_t& evaluations, std::uint64_t& split,
+                               const std::atomic<bool>* cancel)
+{
+    const auto hit = [](double x, double fx) { return Crossing{AnswerKind::Root, x, fx, x, fx}; };
+    // The finder works on outcome - target, whose sign is exact: a difference of doubles is
+    // 0 only when they are equal.
+    double a = lo, b = hi, fa = fLo, fb = fHi;
+    const auto f = [&](double x) {
+        if (cancelled(cancel))
+            throw Cancelled{};
+        ++evaluations;
+        const std::optional<double> y = outcome(x);
+        if (!y || std::isnan(*y))
+            throw Undefined{};
+        // The finder keeps the bracket's ends to itself; these are the ones last seen on
+        // each side, which is where it stops.
+        if (*y == target)
+            a = b = x, fa = fb = *y;
+        else if ((*y < target) == (fLo < target))
+            a = x, fa = *y;
+        else
+            b = x, fb = *y;
+        return *y - target;
+    };
+    const auto neighbours = [](double x, double y) { return x == y || std::nextafter(x, y) == y; };
+    // Each step of TOMS 748 at least halves the bracket, so this is never reached for doubles.
+    std::uintmax_t iterations = 5000;
+    try {
+        const auto [ra, rb] =
+            boost::math::tools::toms748_solve(f, lo, hi, fLo - target, fHi - target, neighbours, iterations);
+        if (ra != a || rb != b) {
+            const std::optional<double> ya = outcome(ra), yb = outcome(rb);
+            if (!ya || !yb || std::isnan(*ya) || std::isnan(*yb))
+                throw Undefined{};
+            a = ra, b = rb, fa = *ya, fb = *yb;
+        }
+    } catch (const Undefined&) {
+        ++split;
+        return std::nullopt;
+    } catch (const std::exception&) {
+        // The finder's own errors (infinite outcomes leave it nothing to interpolate).
+        ++split;
+        return std::nullopt;
+    }
+    if (a == b)
+        return hit(a, fa);
+    if (!neighbours(a, b)) {
+        ++split;
+        return std::nullopt;
+    }
+    Crossing c;
+    const bool lower = std::abs(fa - target) <= std::abs(fb - target);
+    c.value = lower ? a : b;
+    c.outcome = lower ? fa : fb;
+    c.other = lower ? b : a;
+    c.otherOutcome = lower ? fb : fa;
+    c.kind = std::abs(fb - fa) > StepShare * std::abs(fHi - fLo) ? AnswerKind::Step : AnswerKind::Root;
+    return c;
+}
+
+std::string text(double v)
+{
+    char buf[32];
+    return std::string(buf, formatDouble(buf, buf + sizeof buf, v));
+}
+
+} // namespace
+
+std::optional<Figure> figureNamed(std::string_view name)
+{
+    for (std::size_t k = 0; k < std::size(figureNames); ++k)
+        if (name == figureNames[k])
+            return static_cast<Figure>(k);
+    return std::nullopt;
+}
+
+std::optional<Outcome> outcomeNamed(std::string_view name)
+{
+    for (std::size_t k = 0; k < std::size(outcomeNames); ++k)
+        if (name == outcomeNames[k])
+            return static_cast<Outcome>(k);
+    return std::nullopt;
+}
+
+const char* nameOf(Figure figure)
+{
+    return figureNames[static_cast<std::size_t>(figure)];
+}
+
+const char* nameOf(Outcome outcome)
+{
+    return outcomeNames[static_cast<std::size_t>(outcome)];
+}
+
+motion::ShipFigures withFigure(motion::ShipFigures f, Figure figure, double value)
+{
+    switch (figure) {
+    case Figure::MaxSpeed: f.maxSpeed = value; break;
+    case Figure::BaseOrbit: f.baseOrbit = value; break;
+    case Figure::Mass: f.mass = value; break;
+    case Figure::Agility: f.agility = value; break;
+    case Figure::Delta: f.delta = value; break;
+    }
+    return f;
+}
+
+std::optional<double> outcomeOf(const Summary& s, Outcome outcome)
+{
+    const auto lap = [&](double Lap::*figure) -> std::optional<double> {
+        if (!s.settledLap)
+            return std::nullopt;
+        return (*s.settledLap).*figure;
+    };
+    std::optional<double> v;
+    switch (outcome) {
+    case Outcome::CaptureTime: v = s.captureTime; break;
+    case Outcome::Period: v = lap(&Lap::period); break;
+    case Outcome::RMin: v = lap(&Lap::rMin); break;
+    case Outcome::RMean: v = lap(&Lap::rMean); break;
+    case Outcome::RMax: v = lap(&Lap::rMax); break;
+    case Outcome::Offset: v = s.offset; break;
+    case Outcome::ClosestApproach: v = s.closestApproach; break;
+    case Outcome::SpeedMin: v = lap(&Lap::speedMin); break;
+    case Outcome::SpeedMean: v = lap(&Lap::speedMean); break;
+    case Outcome::SpeedMax: v = lap(&Lap::speedMax); break;
+    }
+    if (v && std::isnan(*v))
+        return std::nullopt;
+    return v;
+}
+
+std::string seekRangeError(double start, double stop, std::uint64_t samples)
+{
+    if (!std::isfinite(start) || !std::isfinite(stop))
+        return "is not a range of finite numbers";
+    if (!(start < stop))
+        return start == stop ? "is an empty range" : "is a reversed range";
+    if (!std::isfinite(stop - start))
+        return "is too wide a range";
+    if (samples < 2 || samples > MaxSeekSamples)
+        return "needs from 2 to 1000000 samples";
+    return {};
+}
+
+double sampleAt(double start, double stop, std::uint64_t i, std::uint64_t samples)
+{
+    if (i + 1 >= samples)
+        return stop;
+    return start + static_cast<double>(i) * ((stop - start) / static_cast<double>(samples - 1));
+}
+
+CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, double stop, std::uint64_t samples,
+                             double target, unsigned jobs, const std::atomic<bool>* cancel)
+{
+    CrossingSearch out;
+    // Values closer than the step's precision coincide; each is sampled once.
+    std::vector<double> xs;
+    xs.reserve(samples);
+    for (std::uint64_t i = 0; i < samples; ++i) {
+        const double x = sampleAt(start, stop, i, samples);
+        if (xs.empty() || x > xs.back())
+            xs.push_back(x);
+    }
+    std::vector<std::optional<double>> ys(xs.size());
+    forEachIndex(xs.size(), jobs, [&](std::uint64_t i) {
+        if (!cancelled(cancel))
+            if (const std::optional<double> y = outcome(xs[i]); y && !std::isnan(*y))
+                ys[i] = y;
+    });
+    out.evaluations = xs.size();
+    if (cancelled(cancel)) {
+        out.cancelled = true;
+        return out;
+    }
+
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (ys[i] && (!out.nearestOutcome || std::abs(*ys[i] - target) < std::abs(*out.nearestOutcome - target)))
+            out.nearestValue = xs[i], out.nearestOutcome = ys[i];
+
+    // Answers in order: each sample equal to the target is one, and each pair of samples
+    // strictly on both sides of it brackets one.
+    struct Item {
+        std::size_t i;
+        bool bracket;
+    };
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (ys[i] && *ys[i] == target)
+            items.push_back({i, false});
+        else if (i + 1 < xs.size() && ys[i] && ys[i + 1] && *ys[i + 1] != target &&
+                 straddles(*ys[i], *ys[i + 1], target))
+            items.push_back({i, true});
+    }
+
+    std::vector<std::optional<Crossing>> found(items.size());
+    std::vector<std::uint64_t> evaluations(items.size()), split(items.size());
+    std::atomic<bool> stopped{false};
+    forEachIndex(items.size(), jobs, [&](std::uint64_t k) {
+        const std::size_t i = items[k].i;
+        if (!items[k].bracket) {
+            found[k] = Crossing{AnswerKind::Root, xs[i], *ys[i], xs[i], *ys[i]};
+            return;
+        }
+        try {
+            found[k] = refine(outcome, xs[i], xs[i + 1], *ys[i], *ys[i + 1], target, evaluations[k], split[k], cancel);
+        } catch (const Cancelled&) {
+            stopped.store(true, std::memory_order_relaxed);
+        }
+    });
+    if (stopped.load() || cancelled(cancel)) {
+        out.cancelled = true;
+        return out;
+    }
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        out.evaluations += evaluations[k];
+        out.split += split[k];
+        if (found[k])
+            out.crossings.push_back(*found[k]);
+    }
+    return out;
+}
+
+SeekResult seek(const SeekRequest& r)
+{
+    const auto outcome = [&](double x) { return outcomeOf(analyse(withFigure(r.figures, r.figure, x), r.horizon), r.outcome); };
+    SeekResult result;
+    result.search = findCrossings(outcome, r.start, r.stop, r.samples, r.target, r.jobs, r.horizon.cancel);
+    if (result.search.cancelled)
+        return result;
+    for (const Crossing& c : result.search.crossings)
+        result.answers.push_back({c, analyse(withFigure(r.figures, r.figure, c.value), r.horizon)});
+    return result;
+}
+
+std::string noAnswerMessage(const SeekRequest& r, const CrossingSearch& search)
+{
+    std::string m = std::string("no ") + nameOf(r.figure) + " in [" + text(r.start) + ", " + text(r.stop) +
+                    "] gives " + nameOf(r.outcome) + " = " + text(r.target) + "; ";
+    if (search.nearestOutcome)
+        m += std::string("nearest ") + nameOf(r.outcome) + " " + text(*search.nearestOutcome) + " at " +
+             nameOf(r.figure) + " " + text(*search.nearestValue);
+    else
+        m += std::string(nameOf(r.outcome)) + " is undefined at every sample";
+    if (search.split)
+        m += "; " + std::to_string(search.split) + " bracket(s) held values where it is undefined";
+    return m;
+}
+
+std::string seekHeader()
+{
+    return "kind," + summaryHeader();
+}
+
+std::string seekRow(const SeekAnswer& answer)
+{
+    return (answer.crossing.kind == AnswerKind::Step ? "step," : "root,") + summaryRow(answer.summary);
+}
+
+} // namespace analysis

@@ -14,5 +14,10 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
     r.series = std::make_shared<const EntrySeries>(makeEntrySeries(trace, figures.delta));
     r.distance = std::move(trace.distance);
     r.speed = std::move(trace.speed);
+    motion::ShipFigures half = figures, twice = figures;
+    half.delta = figures.delta / 2;
+    twice.delta = figures.delta * 2;
+    r.halfDelta = analysis::analyse(half, analysis::Horizon{std::nullopt, 1'000'000, 0, cancel});
+    r.doubleDelta = analysis::analyse(twice, analysis::Horizon{std::nullopt, 1'000'000, 0, cancel});
     return r;
 }

@@ -17,6 +17,8 @@ struct AnalysisResult {
     std::vector<double> distance; ///< per frame, length units
     std::vector<double> speed;    ///< per frame, length units per second
     std::shared_ptr<const EntrySeries> series; ///< thinned, for the workbench to keep
+    /// The frame-rate check: the summaries with Delta halved and doubled, until settled.
+    analysis::Summary halfDelta, doubleDelta;
 };
 
 /// Computes a result; any thread. Ends early, with a partial result, once `cancel` is set.

@@ -2,6 +2,8 @@
 
 #include "app/workbench/figuresview.h"
 #include "app/workbench/fileactions.h"
+#include "app/workbench/frameratecheck.h"
+#include "app/workbench/mapview.h"
 #include "app/workbench/pathplot.h"
 #include "app/workbench/plotsview.h"
 #include "app/workbench/workbenchcontroller.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -38,6 +41,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
 
     plots_ = new PlotsView;
     figures_ = new FiguresView;
+    frameRate_ = new FrameRateCheck;
     // Its room is kept when it says nothing, so that showing it moves nothing (a relayout
     // would repaint both charts during a run).
     note_ = new QLabel;
@@ -67,10 +71,17 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
     connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
     buttons->addWidget(saveSession);
+    auto* map = new QPushButton(QStringLiteral("Map..."));
+    map->setToolTip(QStringLiteral("Ctrl+M"));
+    connect(map, &QPushButton::clicked, this, &AnalysisWindow::openMap);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
+            &AnalysisWindow::openMap);
+    buttons->addWidget(map);
     buttons->addStretch();
 
     auto* side = new QVBoxLayout;
     side->addWidget(figures_);
+    side->addWidget(frameRate_);
     side->addWidget(note_);
     side->addWidget(workbench_->pathPlot(), 1);
     auto* body = new QHBoxLayout;
@@ -111,7 +122,8 @@ AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with t
 
 QString AnalysisWindow::figureText(const QString& name) const
 {
-    return figures_->figureText(name);
+    const QString text = figures_->figureText(name);
+    return text.isEmpty() ? frameRate_->figureText(name) : text;
 }
 
 bool AnalysisWindow::fieldsDifferNoteShown() const
@@ -132,6 +144,14 @@ void AnalysisWindow::saveSummaryTo(const QString& path)
 void AnalysisWindow::savePlotsTo(const QString& path)
 {
     files_->savePlotsTo(path);
+}
+
+void AnalysisWindow::openMap()
+{
+    if (!map_)
+        map_ = new MapView(dialog_, dialogFields(dialog_), this);
+    map_->show();
+    map_->raise();
 }
 
 void AnalysisWindow::fieldsChanged()
@@ -172,6 +192,7 @@ void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
 {
     shown_ = std::move(result);
     figures_->showSummary(shown_->summary);
+    frameRate_->showResult(*shown_);
     plots_->showResult(shown_);
     workbench_->resultShown(shown_);
     applyCursor();

@@ -11,6 +11,8 @@
 #include <optional>
 
 class FiguresView;
+class FrameRateCheck;
+class MapView;
 class FileActions;
 class PlotsView;
 class QLabel;
@@ -39,7 +41,8 @@ public:
 
     /// The result shown, or null before the first one has come.
     const Result* shown() const { return shown_.get(); }
-    /// The text of a figure's value label (its object name), for tests and screenshots.
+    /// The text of a figure's value label (its object name, the frame-rate check's too), for
+    /// tests and screenshots.
     QString figureText(const QString& name) const;
     /// Whether the note that the fields differ from the running figures is up.
     bool fieldsDifferNoteShown() const;
@@ -47,6 +50,10 @@ public:
     std::optional<double> cursorTime() const { return cursorTime_; }
     /// The tuning workbench: history, pins, comparison and path plot.
     WorkbenchController* workbench() const { return workbench_; }
+    /// The map (Ctrl+M), or null before it was first opened.
+    MapView* map() const { return map_; }
+    /// Opens the map, making it when first asked for.
+    void openMap();
     /// Whether an analysis is waiting or running.
     bool busy() const { return analysis_.busy() || debounce_.isActive(); }
 
@@ -86,9 +93,11 @@ private:
 
     PlotsView* plots_ = nullptr;
     FiguresView* figures_ = nullptr;
+    FrameRateCheck* frameRate_ = nullptr;
     QLabel* note_ = nullptr;
     FileActions* files_ = nullptr;
     WorkbenchController* workbench_ = nullptr;
+    MapView* map_ = nullptr;
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Background<std::shared_ptr<const Result>> analysis_;

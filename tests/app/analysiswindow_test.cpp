@@ -136,6 +136,28 @@ TEST_F(Analysis, ShowsWhereTheTypedShipSettlesAndFollowsTheTyping)
     EXPECT_EQ(win->figureText("period"), "12.4 s");
 }
 
+// Beside the settled figures: r_mean and the capture time with Delta halved and doubled,
+// as the summaries of those figures give them, following the typing.
+TEST_F(Analysis, TheFrameRateCheckShowsTheOrbitAtHalfAndTwiceDelta)
+{
+    for (const char* delta : {"", "0.2"}) {
+        if (*delta) {
+            type(IDC_DELTA, delta);
+            ASSERT_TRUE(waitUntil([this] { return win->shown()->figures.delta == 0.2 && !win->busy(); }));
+        }
+        const motion::ShipFigures f = win->shown()->figures;
+        for (const auto& [factor, suffix] : {std::pair{0.5, "Half"}, std::pair{2.0, "Double"}}) {
+            motion::ShipFigures g = f;
+            g.delta = f.delta * factor;
+            const analysis::Summary s = analysis::analyse(g);
+            ASSERT_TRUE(s.settled && s.settledLap && s.captureTime);
+            EXPECT_EQ(win->figureText(QStringLiteral("rmean") + suffix), QString::number(s.settledLap->rMean, 'g', 7));
+            EXPECT_EQ(win->figureText(QStringLiteral("capture") + suffix),
+                      QString::number(*s.captureTime, 'g', 7) + QStringLiteral(" s"));
+        }
+    }
+}
+
 TEST_F(Analysis, FieldsWithoutDigitsGiveNoOrbitRatherThanNumbers)
 {
     type(IDC_BASEORBIT, "none");

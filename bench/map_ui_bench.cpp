@@ -1,0 +1,70 @@
+// The map window end to end: the time from a change of a figure off the axes to the coarse
+// first picture and to the full map (both include the 150 ms wait for the fields to
+// settle), and the longest gap between the user-interface thread's events meanwhile, seen
+// by a 1 ms probe timer.
+#include "app/keshdlg.h"
+#include "app/workbench/analysiswindow.h"
+#include "app/workbench/mapview.h"
+#include "res/resource.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+void BM_MapAfterAFieldChange(benchmark::State& state)
+{
+    double coarseMs = 0, fullMs = 0, longestGapMs = 0;
+    for (auto _ : state) {
+        CKeshDlg dlg;
+        dlg.show();
+        dlg.openAnalysis();
+        AnalysisWindow* win = dlg.analysisWindow();
+        win->openMap();
+        MapView* map = win->map();
+        while (map->busy())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        QElapsedTimer since, sinceLast;
+        std::uint64_t shown = 0;
+        QObject::connect(map, &MapView::updated, [&] {
+            (++shown == 1 ? coarseMs : fullMs) = since.nsecsElapsed() / 1e6;
+        });
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceLast.nsecsElapsed() / 1e6);
+            sinceLast.restart();
+        });
+        dlg.SetDlgItemText(IDC_MASS, "1.5"); // off the axes: the map starts again
+        since.start();
+        sinceLast.start();
+        probe.start(1);
+        while (shown < 2)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        probe.stop();
+        dlg.reject();
+    }
+    state.counters["coarse_ms"] = coarseMs;
+    state.counters["full_ms"] = fullMs;
+    state.counters["longest_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_MapAfterAFieldChange)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "app/keshdlg.h"
+#include "app/workbench/analysiswindow.h"
+#include "app/workbench/mapview.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "res/resource.h"
+#include "tests/support/modal.h"
+#include "trace/trace.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using analysis::Axis;
+using analysis::AxisScale;
+using analysis::Figure;
+using testsupport::waitUntil;
+
+namespace {
+
+Axis axis(Figure f, double from, double to, std::size_t count, AxisScale scale = AxisScale::Linear)
+{
+    return Axis{f, from, to, count, scale};
+}
+
+class Map : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dlg.show();
+        dlg.openAnalysis();
+        win = dlg.analysisWindow();
+        ASSERT_NE(win, nullptr);
+        win->openMap();
+        map = win->map();
+        ASSERT_NE(map, nullptr);
+        // Small maps: the tests are about what is shown, not how much.
+        map->setAxes(axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log));
+        ASSERT_TRUE(full());
+    }
+    void TearDown() override { dlg.reject(); }
+
+    /// Waits until the map shows the full grid of what was asked for last.
+    bool full()
+    {
+        return waitUntil([this] { return map->shown() && !map->busy(); });
+    }
+    void type(int id, const char* text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+    double field(int id) { return dlg.GetDlgItemText(id).toDouble(); }
+    QPoint cellCentre(std::size_t i, std::size_t j)
+    {
+        const QRect plot = map->plotRect();
+        const auto nx = static_cast<double>(map->shown()->acrossValues.size());
+        const auto ny = static_cast<double>(map->shown()->upValues.size());
+        return QPoint(static_cast<int>(plot.left() + (static_cast<double>(i) + 0.5) * plot.width() / nx),
+                      static_cast<int>(plot.bottom() - (static_cast<double>(j) + 0.5) * plot.height() / ny));
+    }
+
+    /// trevalo-trace's standard output for the words of `command` after the program's name.
+    static QByteArray traceOutput(const std::string& command)
+    {
+        std::istringstream words(command);
+        std::vector<std::string> text;
+        for (std::string w; words >> w;)
+            text.push_back(w);
+        text.erase(text.begin());
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer cannot start a process from a threaded one: run what the tool's
+        // main runs, in this process.
+        const std::vector<std::string_view> views(text.begin(), text.end());
+        const trace::ParsedOptions parsed = trace::parseOptions(views);
+        EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+        char* data = nullptr;
+        std::size_t size = 0;
+        std::FILE* f = open_memstream(&data, &size);
+        EXPECT_TRUE(trace::writeSummaries(parsed.options, f, 2));
+        std::fclose(f);
+        QByteArray out(data, static_cast<qsizetype>(size));
+        std::free(data);
+        return out;
+#endif
+        QStringList args;
+        for (const std::string& w : text)
+            args << QString::fromStdString(w);
+        QProcess p;
+        p.start(QStringLiteral(TREVALO_TRACE), args);
+        EXPECT_TRUE(p.waitForFinished(testsupport::HangMs));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+
+    CKeshDlg dlg;
+    AnalysisWindow* win = nullptr;
+    MapView* map = nullptr;
+};
+
+} // namespace
+
+TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
+{
+    // A map where some cells do not settle within the cap (BaseOrbit 0 flies ever farther
+    // out): the CSV runs them on as trace does.
+    for (const auto& [across, up] :
+         {std::pair{axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log)},
+          std::pair{axis(Figure::Delta, 0.1, 2, 3, AxisScale::Log), axis(Figure::BaseOrbit, 0, 400, 3)}}) {
+        map->setAxes(across, up);
+        ASSERT_TRUE(full());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("map.csv"));
+        QSignalSpy saved(map, &MapView::saveFinished);
+        map->saveCsvTo(path);
+        ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
+        EXPECT_EQ(saved.first().at(1).toString(), QString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string command = analysis::gridTraceCommand(*map->shown(), analysis::Horizon{});
+        EXPECT_EQ(file.readAll(), traceOutput(command)) << command;
+    }
+}
+
+TEST_F(Map, NotSettledCellsAreShownAsSuch)
+{
+    map->setAxes(axis(Figure::BaseOrbit, 0, 400, 3), axis(Figure::Agility, 0.5, 2, 2));
+    ASSERT_TRUE(full());
+    const auto grid = map->shown();
+    EXPECT_FALSE(grid->at(0, 0).settled); // BaseOrbit 0
+    EXPECT_TRUE(map->cellText(0, 0).contains(QStringLiteral("not settled in 20000 frames"))) << map->cellText(0, 0).toStdString();
+    EXPECT_TRUE(grid->at(2, 1).settled);
+    EXPECT_TRUE(map->cellText(2, 1).contains(QStringLiteral("offset"))) << map->cellText(2, 1).toStdString();
+    // The picture draws a hatched neutral cell there and a colour elsewhere.
+    const QImage picture = map->picture();
+    const QColor a = picture.pixelColor(cellCentre(0, 0)), b = picture.pixelColor(cellCentre(2, 1));
+    EXPECT_TRUE(std::abs(a.red() - a.green()) < 8 && std::abs(a.green() - a.blue()) < 8) << a.name().toStdString();
+    EXPECT_FALSE(std::abs(b.red() - b.green()) < 8 && std::abs(b.green() - b.blue()) < 8) << b.name().toStdString();
+}
+
+TEST_F(Map, AClickPutsTheCellsFiguresIntoTheFieldsAndTheHistoryFollows)
+{
+    const auto grid = map->shown();
+    const std::uint64_t starts = map->starts();
+    QTest::mouseMove(map->canvasWidget(), cellCentre(3, 2));
+    EXPECT_EQ(map->cellAt(cellCentre(3, 2)), (std::pair<std::size_t, std::size_t>{3, 2}));
+    QTest::mouseClick(map->canvasWidget(), Qt::LeftButton, {}, cellCentre(3, 2));
+    EXPECT_EQ(field(IDC_AGILITY), grid->acrossValues[3]);
+    EXPECT_EQ(field(IDC_MAXSPEED), grid->upValues[2]);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& entries = win->workbench()->history().entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const workbench::Entry& e) {
+            return e.figures.agility == grid->acrossValues[3] && e.figures.maxSpeed == grid->upValues[2];
+        }) && !win->busy();
+    }));
+    EXPECT_EQ(win->shown()->figures.agility, grid->acrossValues[3]);
+    EXPECT_EQ(map->starts(), starts); // on the axes: the map stays as it is
+}
+
+TEST_F(Map, AFigureOffTheAxesStartsItAgain)
+{
+    const std::uint64_t starts = map->starts();
+    type(IDC_AGILITY, "1.25"); // on an axis: only the cross moves
+    QTest::qWait(300);
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    type(IDC_MASS, "2.5"); // off the axes: one start once the typing has settled
+    ASSERT_TRUE(waitUntil([&] { return map->starts() > starts; }));
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->starts(), starts + 1);
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
+    EXPECT_EQ(map->shown()->acrossValues.size(), 5u);
+}

@@ -1,7 +1,8 @@
 // The map window end to end: the time from a change of a figure off the axes to the coarse
 // first picture and to the full map (both include the 150 ms wait for the fields to
 // settle), and the longest gap between the user-interface thread's events meanwhile, seen
-// by a 1 ms probe timer.
+// by a 1 ms probe timer. With map:0 the same change with the analysis window alone (its
+// plots follow the fields too), over the same time, for comparison.
 #include "app/keshdlg.h"
 #include "app/workbench/analysiswindow.h"
 #include "app/workbench/mapview.h"
@@ -19,22 +20,27 @@ namespace {
 
 void BM_MapAfterAFieldChange(benchmark::State& state)
 {
+    const bool withMap = state.range(0) != 0;
     double coarseMs = 0, fullMs = 0, longestGapMs = 0;
     for (auto _ : state) {
         CKeshDlg dlg;
         dlg.show();
         dlg.openAnalysis();
         AnalysisWindow* win = dlg.analysisWindow();
-        win->openMap();
-        MapView* map = win->map();
-        while (map->busy())
+        MapView* map = nullptr;
+        if (withMap) {
+            win->openMap();
+            map = win->map();
+        }
+        while ((map && map->busy()) || win->busy())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
 
         QElapsedTimer since, sinceLast;
         std::uint64_t shown = 0;
-        QObject::connect(map, &MapView::updated, [&] {
-            (++shown == 1 ? coarseMs : fullMs) = since.nsecsElapsed() / 1e6;
-        });
+        if (map)
+            QObject::connect(map, &MapView::updated, [&] {
+                (++shown == 1 ? coarseMs : fullMs) = since.nsecsElapsed() / 1e6;
+            });
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -45,7 +51,7 @@ void BM_MapAfterAFieldChange(benchmark::State& state)
         since.start();
         sinceLast.start();
         probe.start(1);
-        while (shown < 2)
+        while (withMap ? shown < 2 : since.elapsed() < 700)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         probe.stop();
         dlg.reject();
@@ -54,7 +60,7 @@ void BM_MapAfterAFieldChange(benchmark::State& state)
     state.counters["full_ms"] = fullMs;
     state.counters["longest_gap_ms"] = longestGapMs;
 }
-BENCHMARK(BM_MapAfterAFieldChange)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAfterAFieldChange)->Arg(1)->Arg(0)->ArgName("map")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,7 +115,7 @@ public:
     }
 
     /// The rectangle the cells fill.
-    QRect plotRect() const { return rect().adjusted(78, 14, -200, -52); }
+    QRect plotRect() const { return rect().adjusted(78, 14, -230, -52); }
 
 protected:
     void paintEvent(QPaintEvent*) override

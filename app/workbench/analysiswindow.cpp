@@ -80,7 +80,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(1500, 860);
+    resize(1640, 900);
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(DebounceMs);

@@ -38,8 +38,7 @@ void CKeshDlg::openAnalysis()
 {
     if (!analysis_) {
         analysis_ = new AnalysisWindow(this);
-        // Beside the dialog, not over it.
-        analysis_->move(frameGeometry().topRight() + QPoint(8, 0));
+        analysis_->placeBeside(this);
     }
     analysis_->show();
     analysis_->raise();

@@ -113,6 +113,9 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"frames"}, "unknown option 'frames'"},
         {{"--mass", "1\n2"}, "--mass: '1\\x0a2'"}, // found by fuzzing: the message kept the line break
         {{"--x\r"}, "unknown option '--x\\x0d'"},
+        {{"--summary=false"}, "option --summary takes no value"}, // once quietly printed a trace
+        {{"--summary=0", "--frames", "3"}, "option --summary takes no value"},
+        {{"--help=no"}, "option --help takes no value"},
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);

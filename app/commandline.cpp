@@ -5,6 +5,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +79,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     std::vector<std::pair<int, QString>>& texts = result.fields.texts;
     if (!files.isEmpty()) {
         std::string error;
-        const auto contents = ship::readFile(files.front().toStdString(), error);
+        const auto contents = ship::readFile(QFile::encodeName(files.front()).toStdString(), error);
         if (!contents) {
             result.exitCode = 2;
             result.output = text(error).simplified();

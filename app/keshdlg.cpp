@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -126,7 +127,7 @@ void CKeshDlg::showFigures(const ship::Figures& f)
 bool CKeshDlg::openFile(const QString& path)
 {
     std::string error;
-    const auto contents = ship::readFile(path.toStdString(), error);
+    const auto contents = ship::readFile(QFile::encodeName(path).toStdString(), error);
     if (!contents) {
         QMessageBox::warning(this, tr("Open"), QString::fromStdString(error));
         return false;

@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class AnalysisWindow;

@@ -1,19 +1,19 @@
 #include "trace/options.h"
 
 #include "run/fieldtext.h"
+#include "ship/shipfile.h"
 
 #include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
 
 namespace trace {
 
 namespace {
-
-// In the order of Sweep::values.
-constexpr const char* figureOptions[] = {"--maxspeed", "--baseorbit", "--mass", "--agility", "--delta"};
-constexpr const char* countOptions[] = {"--frames", "--every", "--jobs", "--shard"};
 
 /// The text in quotes, control characters escaped so that a message stays on one line.
 std::string quote(std::string_view text)
@@ -175,165 +175,215 @@ std::pair<std::uint64_t, std::uint64_t> shardRows(std::uint64_t rows, std::uint6
             static_cast<std::uint64_t>(Wide(shard) * rows / shards)};
 }
 
+namespace {
+
+/// What the options read so far: the options themselves, and the first figure given as a
+/// range or list (it needs --summary).
+struct Reading {
+    TraceOptions options;
+    const char* sweptFigure = nullptr;
+};
+
+/// Refuses an option's value with the message the user sees; the parser passes it on.
+[[noreturn]] void refuse(std::string message)
+{
+    throw CLI::ValidationError(std::move(message));
+}
+
+std::uint64_t whole(const char* name, const std::string& text, const char* what)
+{
+    std::uint64_t n = 0;
+    if (!parseWhole(text, n))
+        refuse("option " + std::string(name) + ": " + quote(text) + " is not " + what);
+    return n;
+}
+
+/// The reader of figure k of Sweep::values.
+auto figure(std::size_t k)
+{
+    return [k](Reading& r, const char* name, const std::string& text) {
+        std::string error;
+        std::vector<double> values = figureValues(name, text, error);
+        if (!error.empty())
+            refuse(error);
+        if (!r.sweptFigure && (values.size() > 1 || text.find(':') != std::string::npos))
+            r.sweptFigure = name;
+        r.options.sweep.values[k] = std::move(values);
+    };
+}
+
+/// One option of trevalo-trace.
+struct OptionSpec {
+    const char* names; ///< as the parser takes them: "--name" or "-n,--name"
+    const char* value; ///< the value's name in --help; nullptr for a flag
+    const char* help;  ///< the --help text; a '\n' continues it on the next line
+    /// Takes the value into the options or refuses it; for a flag, called when given.
+    std::function<void(Reading&, const char* name, const std::string& value)> read;
+    const char* needs = nullptr;    ///< an option this one needs
+    const char* excludes = nullptr; ///< an option this one does not go with
+};
+
+/// The whole option set, in the order of --help. The parser matches the names, takes the
+/// last of repeated values and checks `needs` and `excludes`; the readers run in this
+/// order, whatever the order on the command line.
+const std::vector<OptionSpec>& optionSet()
+{
+    static const std::vector<OptionSpec> set = {
+        // First, so that the figure options given with it win.
+        {"--ship", "FILE", "take the figures from a ship file (options given with it win)",
+         [](Reading& r, const char*, const std::string& path) {
+             std::string error;
+             const auto contents = ship::readFile(path, error);
+             if (!contents)
+                 refuse(oneLine("option --ship: " + error));
+             r.options.sweep = Sweep(contents->ship.figures.motion());
+         }},
+        {"--maxspeed", "X", "target speed, length units per second (9870)", figure(0)},
+        {"--baseorbit", "X", "orbit radius, length units (5000)", figure(1)},
+        {"--mass", "X", "mass (1.201179)", figure(2)},
+        {"--agility", "X", "agility; agility x mass is the time constant in seconds (2.029725)", figure(3)},
+        {"--delta", "X", "tick length, seconds of model time (1)", figure(4)},
+        {"--frames", "N", "frames to compute (1000; with --summary: until settled, at most\n1000000)",
+         [](Reading& r, const char* name, const std::string& text) {
+             r.options.frames = whole(name, text, "a whole number of frames");
+             r.options.framesGiven = true;
+         }},
+        {"--every", "K", "print only frames whose number is a multiple of K (1)",
+         [](Reading& r, const char* name, const std::string& text) {
+             r.options.every = whole(name, text, "a whole number of frames");
+             if (r.options.every == 0)
+                 refuse("option --every: " + quote(text) + " must be at least 1");
+         },
+         nullptr, "--summary"},
+        {"--summary", nullptr, "print the orbit summary instead of the frames",
+         [](Reading& r, const char*, const std::string&) { r.options.summary = true; }},
+        {"--jobs", "N", "threads (one per core)",
+         [](Reading& r, const char* name, const std::string& text) {
+             std::uint64_t n = 0;
+             if (!parseWhole(text, n) || n == 0 || n > 4096)
+                 refuse("option " + std::string(name) + ": " + quote(text) + " is not a whole number from 1 to 4096");
+             r.options.jobs = static_cast<unsigned>(n);
+         }},
+        {"--shard", "K/N",
+         "with --summary, print only the K-th of N contiguous slices of the\nrows (the header in slice 1 only)",
+         [](Reading& r, const char* name, const std::string& text) {
+             TraceOptions& o = r.options;
+             const std::vector<std::string_view> kn = split(text, '/');
+             if (kn.size() != 2 || !parseWhole(kn[0], o.shard) || !parseWhole(kn[1], o.shards) || o.shard < 1 ||
+                 o.shard > o.shards)
+                 refuse("option " + std::string(name) + ": " + quote(text) + " is not K/N with 1 <= K <= N");
+         },
+         "--summary"},
+        {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
+    };
+    return set;
+}
+
+/// The option's long name, as --help and the messages show it.
+std::string_view longName(const char* names)
+{
+    const std::string_view n = names;
+    return n.substr(n.find("--"));
+}
+
+/// The one-line message for what the parser refused, in our words.
+std::string failureMessage(const CLI::App* app, const CLI::Error& e)
+{
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&e)) // one of ours, from a reader
+        return what;
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) && !app->remaining().empty())
+        return "unknown option " + quote(app->remaining().front()) + " (try --help)";
+    // The parser's other messages start with the option's name.
+    std::string name = what.substr(0, what.find_first_of(": "));
+    if (name.rfind('-', 0) != 0) // a flag given a value is named without its dashes
+        name = "--" + name;
+    const std::string other = what.substr(what.rfind(' ') + 1);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
+        if (const CLI::Option* option = app->get_option_no_throw(name))
+            return "option " + name + (option->get_items_expected_max() == 0 ? " takes no value" : " needs a value");
+    if (dynamic_cast<const CLI::RequiresError*>(&e))
+        return "option " + name + " needs " + other;
+    if (dynamic_cast<const CLI::ExcludesError*>(&e))
+        return "option " + name + " does not go with " + other;
+    return oneLine(what + " (try --help)");
+}
+
+} // namespace
+
 std::string usageText()
 {
-    return "Usage: trevalo-trace [options]\n"
-           "Runs the ship's motion model without pacing and prints every published frame as\n"
-           "CSV (frame,x,y,vx,vy), or with --summary what the orbit settles into, one row per\n"
-           "combination of the figures.\n"
-           "\n"
-           "  --maxspeed X    target speed, length units per second (9870)\n"
-           "  --baseorbit X   orbit radius, length units (5000)\n"
-           "  --mass X        mass (1.201179)\n"
-           "  --agility X     agility; agility x mass is the time constant in seconds (2.029725)\n"
-           "  --delta X       tick length, seconds of model time (1)\n"
-           "  --frames N      frames to compute (1000; with --summary: until settled, at most\n"
-           "                  1000000)\n"
-           "  --every K       print only frames whose number is a multiple of K (1)\n"
-           "  --summary       print the orbit summary instead of the frames\n"
-           "  --jobs N        threads (one per core)\n"
-           "  --shard K/N     with --summary, print only the K-th of N contiguous slices of the\n"
-           "                  rows (the header in slice 1 only)\n"
-           "  --help          show this text\n"
-           "\n"
-           "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n"
-           "With --summary a figure may also be a range start:stop:step (1:2:0.25) or a list\n"
-           "(1,1.2,1.5); rows then come in the order of the options above, the last varying\n"
-           "fastest.\n";
+    std::string text = "Usage: trevalo-trace [options]\n"
+                       "Runs the ship's motion model without pacing and prints every published frame as\n"
+                       "CSV (frame,x,y,vx,vy), or with --summary what the orbit settles into, one row per\n"
+                       "combination of the figures.\n"
+                       "\n";
+    constexpr std::size_t Column = 16; // where the help text starts, after two spaces
+    for (const OptionSpec& spec : optionSet()) {
+        std::string name(longName(spec.names));
+        if (spec.value)
+            name += std::string(" ") + spec.value;
+        text += "  " + name + std::string(name.size() < Column ? Column - name.size() : 1, ' ');
+        for (const char c : std::string_view(spec.help))
+            text += c == '\n' ? "\n" + std::string(Column + 2, ' ') : std::string(1, c);
+        text += '\n';
+    }
+    return text + "\n"
+                  "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n"
+                  "With --summary a figure may also be a range start:stop:step (1:2:0.25) or a list\n"
+                  "(1,1.2,1.5); rows then come in the order of the options above, the last varying\n"
+                  "fastest.\n";
 }
 
 ParsedOptions parseOptions(std::span<const std::string_view> args)
 {
     ParsedOptions parsed;
-    TraceOptions& o = parsed.options;
-
-    // Every option that takes a value gets it joined as --name=value before the parser
-    // sees it, so a value may look like anything (-.5, --x) and "--name value" means what
-    // it always meant.
-    const auto takesValue = [](std::string_view arg) {
-        for (const char* f : figureOptions)
-            if (arg == f)
-                return true;
-        for (const char* c : countOptions)
-            if (arg == c)
-                return true;
-        return false;
-    };
-    std::vector<std::string> joined;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view name = args[i], value;
-        if (takesValue(name)) {
-            if (i + 1 >= args.size()) {
-                parsed.error = "option " + std::string(name) + " needs a value";
-                return parsed;
-            }
-            value = args[++i];
-        } else if (const auto eq = name.find('='); eq != std::string_view::npos && takesValue(name.substr(0, eq))) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        } else {
-            joined.emplace_back(name);
-            continue;
-        }
-        // The parser cannot hold an empty value; none is good anyway.
-        if (value.empty()) {
-            parsed.error = "option " + std::string(name) + ": '' is not " +
-                           (name == "--jobs" || name == "--shard" || name == "--frames" || name == "--every"
-                                ? "a whole number"
-                                : "a number");
-            return parsed;
-        }
-        joined.push_back(std::string(name) + "=" + std::string(value));
-    }
+    Reading reading;
 
     CLI::App app{"trevalo-trace"};
-    app.allow_extras();
-    app.set_help_flag(); // --help is one of ours, below
-    std::array<std::string, 5> figureText;
-    std::string framesText, everyText, jobsText, shardText;
-    CLI::Option* figure[5];
-    for (std::size_t k = 0; k < 5; ++k)
-        figure[k] = app.add_option(figureOptions[k], figureText[k])
-                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::Option* frames = app.add_option("--frames", framesText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::Option* every = app.add_option("--every", everyText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::Option* jobs = app.add_option("--jobs", jobsText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    CLI::Option* shard = app.add_option("--shard", shardText)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_flag("--summary", o.summary);
-    app.add_flag("-h,--help", o.help);
+    app.failure_message(failureMessage);
+    std::map<std::string_view, CLI::Option*> byName;
+    for (const OptionSpec& spec : optionSet()) {
+        CLI::Option* option = nullptr;
+        const char* name = longName(spec.names).data();
+        if (!spec.read) {
+            option = app.set_help_flag(spec.names, spec.help);
+        } else if (!spec.value) {
+            option = app.add_flag_callback(spec.names, [&reading, &spec, name] { spec.read(reading, name, {}); });
+        } else {
+            option = app.add_option(spec.names, [&reading, &spec, name](const CLI::results_t& values) {
+                spec.read(reading, name, values.back());
+                return true;
+            });
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        }
+        option->disable_flag_override(); // --summary=false must not quietly mean something
+        byName[longName(spec.names)] = option;
+    }
+    for (const OptionSpec& spec : optionSet()) {
+        if (spec.needs)
+            byName.at(longName(spec.names))->needs(byName.at(spec.needs));
+        if (spec.excludes)
+            byName.at(longName(spec.names))->excludes(byName.at(spec.excludes));
+    }
 
-    std::vector<std::string> reversed(joined.rbegin(), joined.rend()); // the parser takes them so
     try {
-        app.parse(reversed);
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend())); // the parser takes them last first
+    } catch (const CLI::CallForHelp&) {
+        reading.options.help = true;
     } catch (const CLI::ParseError& e) {
-        parsed.error = oneLine(std::string(e.what()) + " (try --help)");
+        std::ostringstream out, err;
+        app.exit(e, out, err);
+        parsed.error = err.str();
         return parsed;
     }
-    if (const auto rest = app.remaining(); !rest.empty()) {
-        parsed.error = "unknown option " + quote(rest.front()) + " (try --help)";
-        return parsed;
-    }
-
-    const char* sweepOption = nullptr; // the first figure given as a range or list
-    for (std::size_t k = 0; k < 5; ++k) {
-        if (figure[k]->count() == 0)
-            continue;
-        std::vector<double> values = figureValues(figureOptions[k], figureText[k], parsed.error);
-        if (!parsed.error.empty())
-            return parsed;
-        if (!sweepOption && (values.size() > 1 || figureText[k].find(':') != std::string::npos))
-            sweepOption = figureOptions[k];
-        o.sweep.values[k] = std::move(values);
-    }
+    TraceOptions& o = parsed.options = std::move(reading.options);
     o.figures = o.sweep.at(0);
-
-    if (frames->count()) {
-        if (!parseWhole(framesText, o.frames)) {
-            parsed.error = "option --frames: " + quote(framesText) + " is not a whole number of frames";
-            return parsed;
-        }
-        o.framesGiven = true;
-    }
-    if (every->count()) {
-        if (!parseWhole(everyText, o.every)) {
-            parsed.error = "option --every: " + quote(everyText) + " is not a whole number of frames";
-            return parsed;
-        }
-        if (o.every == 0) {
-            parsed.error = "option --every: " + quote(everyText) + " must be at least 1";
-            return parsed;
-        }
-    }
-    if (jobs->count()) {
-        std::uint64_t n = 0;
-        if (!parseWhole(jobsText, n) || n == 0 || n > 4096) {
-            parsed.error = "option --jobs: " + quote(jobsText) + " is not a whole number from 1 to 4096";
-            return parsed;
-        }
-        o.jobs = static_cast<unsigned>(n);
-    }
-    if (shard->count()) {
-        const std::vector<std::string_view> kn = split(shardText, '/');
-        if (kn.size() != 2 || !parseWhole(kn[0], o.shard) || !parseWhole(kn[1], o.shards) || o.shard < 1 ||
-            o.shard > o.shards) {
-            parsed.error = "option --shard: " + quote(shardText) + " is not K/N with 1 <= K <= N";
-            return parsed;
-        }
-    }
-
     if (o.help)
         return parsed;
-    if (!o.summary) {
-        if (sweepOption) {
-            parsed.error = "option " + std::string(sweepOption) + ": a range or list needs --summary";
-            return parsed;
-        }
-        if (shard->count()) {
-            parsed.error = "option --shard needs --summary";
-            return parsed;
-        }
-    } else if (every->count()) {
-        parsed.error = "option --every does not go with --summary";
+
+    if (!o.summary && reading.sweptFigure) {
+        parsed.error = "option " + std::string(reading.sweptFigure) + ": a range or list needs --summary";
         return parsed;
     }
     // Each list is at most MaxCombinations long, so the product is checked step by step.

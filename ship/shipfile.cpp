@@ -96,9 +96,14 @@ void writeHeader(std::string& out, std::string_view format)
     out += ",\n";
 }
 
-/// A value named in a message: short, on one line.
+/// A value named in a message: short, on one line. A list or object is named by its kind
+/// only: its text could be long, and dumping one nested a million deep would recurse.
 std::string shown(const json& value)
 {
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
     std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
     if (text.size() > 40)
         text = text.substr(0, 37) + "...";

@@ -14,15 +14,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr int DebounceMs = 150;
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
+constexpr QSize DefaultSize(1640, 900);
+constexpr int Gap = 8; // between the dialog and the window beside it
+constexpr int SideWidth = 360; // the figures beside the plots, at most
 
 bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
 {
@@ -34,7 +40,8 @@ bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
 AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     : QWidget(dialog, Qt::Tool)
     , dialog_(dialog)
-    , analysis_([this](std::shared_ptr<const Result> result) { resultReady(std::move(result)); })
+    , compute_(computeAnalysis)
+    , analysis_([this](Runner::Outcome outcome) { resultReady(std::move(outcome)); })
 {
     setWindowTitle(QStringLiteral("Orbit analysis"));
     setAttribute(Qt::WA_DeleteOnClose, false); // closing hides; the dialog owns the window
@@ -48,7 +55,11 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     note_->setWordWrap(true);
     note_->setStyleSheet(QStringLiteral("color: #a05000"));
     note_->setMinimumHeight(note_->fontMetrics().lineSpacing() * 3);
-    note_->setMaximumWidth(420);
+    failure_ = new QLabel;
+    failure_->setObjectName(QStringLiteral("failure"));
+    failure_->setWordWrap(true);
+    failure_->setStyleSheet(QStringLiteral("color: #c00000"));
+    failure_->hide();
 
     files_ = new FileActions(this, plots_, [this] { return shown_; });
     connect(files_, &FileActions::finished, this, &AnalysisWindow::saveFinished);
@@ -79,10 +90,15 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addWidget(map);
     buttons->addStretch();
 
+    figures_->setMaximumWidth(SideWidth);
+    note_->setMaximumWidth(SideWidth);
+    frameRate_->setMaximumWidth(SideWidth);
+    failure_->setMaximumWidth(SideWidth);
     auto* side = new QVBoxLayout;
     side->addWidget(figures_);
     side->addWidget(frameRate_);
     side->addWidget(note_);
+    side->addWidget(failure_);
     side->addWidget(workbench_->pathPlot(), 1);
     auto* body = new QHBoxLayout;
     body->addWidget(workbench_->panel());
@@ -91,7 +107,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(1500, 860);
+    resize(DefaultSize);
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(DebounceMs);
@@ -113,9 +129,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     connect(dialog, &run::RunDialog::frameDrawn, this, &AnalysisWindow::frameDrawn);
 
     if (const auto run = dialog->runFigures())
-        runStarted(*run); // opened during a run: show that run
-    else
-        request(dialog->fieldFigures());
+        runStarted(*run); // opened during a run: show that run; analysed once shown
 }
 
 AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with their owners
@@ -129,6 +143,51 @@ QString AnalysisWindow::figureText(const QString& name) const
 bool AnalysisWindow::fieldsDifferNoteShown() const
 {
     return !note_->text().isEmpty();
+}
+
+void AnalysisWindow::placeBeside(const QWidget* dialog)
+{
+    const QScreen* screen = dialog->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect beside = dialog->frameGeometry();
+    // The window's own frame is not known before it is first shown: allow for one like
+    // the dialog's.
+    const QSize frame = beside.size() - dialog->geometry().size();
+    resize(DefaultSize.boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    const QSize outer = size() + frame;
+    int x = room.right() + 1 - outer.width(); // over the dialog's right part
+    if (beside.right() + Gap + outer.width() <= room.right())
+        x = beside.right() + 1 + Gap;
+    else if (beside.left() - Gap - outer.width() >= room.left())
+        x = beside.left() - Gap - outer.width();
+    x = std::max(x, room.left());
+    const int y = std::max(room.top(), std::min(beside.top(), room.bottom() + 1 - outer.height()));
+    move(x, y);
+}
+
+QString AnalysisWindow::failure() const
+{
+    return failure_->text();
+}
+
+void AnalysisWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Catch up with what changed while hidden.
+    if (running_)
+        request(*running_);
+    else if (dialog_)
+        request(dialog_->fieldFigures());
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    debounce_.stop();
+    analysis_.cancel();
+    requested_.reset();
 }
 
 void AnalysisWindow::saveDataTo(const QString& path)
@@ -158,34 +217,34 @@ void AnalysisWindow::fieldsChanged()
 {
     if (running_)
         updateNote();
-    else
+    else if (isVisible())
         debounce_.start();
 }
 
 void AnalysisWindow::request(const motion::ShipFigures& figures)
 {
-    if (analysis_.busy()) {
-        pending_ = figures; // the newest request waits; an older waiting one is dropped
+    if (!isVisible())
+        return; // see showEvent
+    if (analysis_.busy() && requested_ && sameFigures(*requested_, figures))
+        return; // under way
+    if (shown_ && sameFigures(shown_->figures, figures) && failure_->text().isEmpty()) {
+        analysis_.cancel(); // back to what is shown
+        requested_.reset();
         return;
     }
-    if (shown_ && sameFigures(shown_->figures, figures))
-        return;
-    analysis_.start([figures](const std::atomic<bool>& cancel) {
-        return std::shared_ptr<const Result>(new Result(computeAnalysis(figures, &cancel)));
+    requested_ = figures;
+    analysis_.start([figures, compute = compute_](const std::atomic<bool>& cancel) {
+        return std::make_shared<const Result>(compute(figures, &cancel));
     });
 }
 
-void AnalysisWindow::resultReady(std::shared_ptr<const Result> result)
+void AnalysisWindow::resultReady(Runner::Outcome outcome)
 {
-    if (pending_) {
-        const motion::ShipFigures next = *pending_;
-        pending_.reset();
-        if (!sameFigures(next, result->figures)) {
-            request(next); // superseded: this result is no longer wanted
-            return;
-        }
-    }
-    showResult(std::move(result));
+    requested_.reset();
+    failure_->setText(outcome.error.isEmpty() ? QString() : QStringLiteral("These figures could not be analysed: %1.").arg(outcome.error));
+    failure_->setVisible(!outcome.error.isEmpty());
+    if (outcome.result)
+        showResult(std::move(*outcome.result));
 }
 
 void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
@@ -203,7 +262,6 @@ void AnalysisWindow::runStarted(const motion::ShipFigures& figures)
 {
     running_ = figures;
     debounce_.stop();
-    pending_.reset();
     cursorStep_.reset();
     cursorTime_.reset();
     request(figures);
@@ -219,7 +277,8 @@ void AnalysisWindow::runEnded()
     cursorTime_.reset();
     applyCursor();
     updateNote();
-    debounce_.start(); // the fields, as they are now, once the dialog has settled
+    if (isVisible())
+        debounce_.start(); // the fields, as they are now, once the dialog has settled
 }
 
 void AnalysisWindow::frameDrawn(std::int32_t step)

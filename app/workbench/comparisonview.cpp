@@ -8,12 +8,13 @@ namespace {
 
 QString number(double v)
 {
-    return QString::number(v, 'g', 7);
+    return QString::number(v, 'g', 6);
 }
 
+/// A change, to four figures: enough to see which way and how far.
 QString signedNumber(double v)
 {
-    return (v > 0 ? QStringLiteral("+") : QString()) + number(v);
+    return (v > 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'g', 4);
 }
 
 } // namespace

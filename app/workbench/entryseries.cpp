@@ -39,25 +39,53 @@ QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, in
     return points;
 }
 
-EntrySeries makeEntrySeries(const analysis::Trace& trace, double delta)
+void PathThinner::add(double x, double y)
+{
+    const std::uint64_t n = frames_++;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    last_ = QPointF(x, y);
+    if (n % stride_ != 0)
+        return;
+    points_.append(*last_);
+    last_.reset();
+    if (points_.size() >= EntryPathPoints) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < points_.size(); i += 2)
+            points_[kept++] = points_[i];
+        points_.resize(kept);
+        stride_ *= 2;
+    }
+}
+
+QList<QPointF> PathThinner::take()
+{
+    if (last_) // the path ends where the run did
+        points_.append(*last_);
+    last_.reset();
+    QList<QPointF> points = std::move(points_);
+    points_ = {};
+    points.squeeze();
+    return points;
+}
+
+EntrySeries makeEntrySeries(const std::vector<double>& distance, const std::vector<double>& speed,
+                            QList<QPointF> path, double delta)
 {
     EntrySeries s;
-    s.distance = thinByColumns(trace.distance, delta, EntryColumns);
-    s.speed = thinByColumns(trace.speed, delta, EntryColumns);
-    const std::size_t n = trace.frames.size();
+    s.distance = thinByColumns(distance, delta, EntryColumns);
+    s.speed = thinByColumns(speed, delta, EntryColumns);
+    const std::size_t n = std::max(distance.size(), speed.size());
     if (n > 0)
         s.end = static_cast<double>(n - 1) * delta / 10;
-    const std::size_t stride = std::max<std::size_t>(1, (n + EntryPathPoints - 2) / (EntryPathPoints - 1));
-    s.path.reserve(static_cast<qsizetype>(std::min<std::size_t>(n, EntryPathPoints)));
-    for (std::size_t i = 0; i < n; i += stride) {
-        // The last frame always closes the path, so that the loop shown ends where the run did.
-        const std::size_t at = i + stride >= n ? n - 1 : i;
-        const motion::Vec2 p = trace.frames[at].position;
-        if (std::isfinite(p.x) && std::isfinite(p.y))
-            s.path.append(QPointF(p.x, p.y));
-        if (at == n - 1)
-            break;
-    }
-    s.path.squeeze();
+    s.path = std::move(path);
     return s;
+}
+
+EntrySeries makeEntrySeries(const analysis::Trace& trace, double delta)
+{
+    PathThinner path;
+    for (const motion::Frame& f : trace.frames)
+        path.add(f.position.x, f.position.y);
+    return makeEntrySeries(trace.distance, trace.speed, path.take(), delta);
 }

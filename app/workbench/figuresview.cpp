@@ -61,10 +61,13 @@ FiguresView::FiguresView(QWidget* parent)
 {
     auto* layout = new QFormLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A value too wide for its row goes below its name: the plots need the width more.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const auto& [key, text] : figureKeys) {
         auto* value = new QLabel(QStringLiteral("..."));
         value->setObjectName(QString::fromLatin1(key));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setWordWrap(true);
         layout->addRow(QString::fromLatin1(text) + ":", value);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/workbench/analysisresult.h"
 #include "app/workbench/background.h"
 
+#include <QIODevice>
 #include <QObject>
 #include <QString>
 
@@ -13,9 +14,14 @@
 class QWidget;
 
 /// The analysis window's exports: the frames plotted as `trevalo-trace` prints them, the
-/// summary as `trevalo-trace --summary` prints it, and the plots as PNG, each written on a
-/// thread of its own. A failure is shown in a message box over the window.
-/// User-interface thread only.
+/// summary as `trevalo-trace --summary` prints it, and the plots as PNG, each streamed to
+/// the file on a thread of its own with every write checked. A file is replaced only once
+/// complete (QSaveFile: it keeps the permissions of the file it replaces and follows
+/// symbolic links), and a failure leaves no partial file. Where no file can be made
+/// beside the target (a folder that cannot be written, a name with no room for the
+/// temporary suffix) a writable file is written in place, as an editor would; a device or
+/// pipe is written into, never replaced. A failure is shown in a message box naming the
+/// file and the reason. User-interface thread only.
 class FileActions : public QObject {
     Q_OBJECT
 
@@ -41,12 +47,15 @@ private:
     /// A save: the path and the error (empty when it worked).
     using Saved = std::pair<QString, QString>;
 
-    void saveBytes(const QString& path, std::function<QByteArray()> make);
-    void saved(const Saved& outcome);
+    /// Writes the file on the saver's thread: `write` streams the content and returns the
+    /// reason it failed, or empty.
+    void save(const QString& path, std::function<QString(QIODevice& file)> write);
+    void saved(const Background<Saved>::Outcome& outcome);
     QString askPath(const QString& title, const QString& name, const QString& filter);
 
     QWidget* window_;
     QWidget* plots_;
+    QString lastPath_; ///< of the save asked for last
     std::function<std::shared_ptr<const AnalysisResult>()> shown_;
     // Last, so that it goes first: it stops and joins its thread.
     Background<Saved> saver_;

@@ -36,7 +36,6 @@ HistoryView::HistoryView(QWidget* parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(true);
     setIconSize(QSize(24, 12));
     setToolTip(QStringLiteral("Enter restores an entry's figures, F2 names it; Ctrl+Z and Ctrl+Shift+Z step "
                               "through the history, Ctrl+P pins the entry shown."));
@@ -85,6 +84,8 @@ void HistoryView::showHistory(const workbench::History& history, const std::map<
         QFont font = it->font();
         font.setBold(cursor == i); // the figures the fields hold
         it->setFont(font);
+        it->setSizeHint(QSize(0, 2 * QFontMetrics(font).lineSpacing() + 6)); // two lines, without wrapping
+
         if (selected == e.id)
             selectedRow = static_cast<int>(i);
     }

@@ -313,8 +313,21 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     : QWidget(parent, Qt::Tool)
     , dialog_(dialog)
     , fields_(std::move(fields))
-    , seeker_([this](analysis::SeekResult r) { seekDone(std::move(r)); })
-    , saver_([this](std::pair<QString, QString> r) { saveDone(r.first, r.second); })
+    , seeker_([this](Background<analysis::SeekResult>::Outcome o) {
+        if (o.result) {
+            seekDone(std::move(*o.result));
+            return;
+        }
+        seek_->setEnabled(true);
+        seeking_.reset();
+        status_->setText(QStringLiteral("Seek failed: ") + o.error);
+    })
+    , saver_([this](Background<std::pair<QString, QString>>::Outcome o) {
+        if (o.result)
+            saveDone(o.result->first, o.result->second);
+        else
+            saveDone(savingPath_, o.error);
+    })
 {
     setWindowTitle(QStringLiteral("Map"));
     canvas_ = new MapCanvas(this);
@@ -671,6 +684,7 @@ void MapView::saveCsvTo(const QString& path)
         return;
     }
     const auto grid = shown_;
+    savingPath_ = path;
     status_->setText(QStringLiteral("Saving..."));
     saver_.start([grid, path](const std::atomic<bool>& cancel) {
         // The cells that did not settle within the map's cap run on as trevalo-trace's
@@ -703,6 +717,7 @@ void MapView::savePngTo(const QString& path)
         emit saveFinished(path, QStringLiteral("another save is going on"));
         return;
     }
+    savingPath_ = path;
     saver_.start([image, path](const std::atomic<bool>&) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

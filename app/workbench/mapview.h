@@ -129,6 +129,7 @@ private:
     std::uint64_t cells_ = 0;      // cells the computation going on has in all
     motion::ShipFigures mapped_;   // the figures of the computation wanted now
     std::optional<analysis::SeekRequest> seeking_;
+    QString savingPath_; // of the save going on
 
     // Shared with the computing thread. `cancel_`, `finished_` and `done_` are atomics;
     // `mutex_` guards `ready_`, the newest map the thread has finished and not yet handed over.

@@ -12,6 +12,8 @@ namespace {
 
 constexpr QRgb Aqua = 0xFF00FFFF;
 constexpr int CirclePoints = 360;
+/// Room around the plot area for the title, the axes' labels and titles and the legend.
+const QMarginsF PlotMargins(80, 40, 20, 110);
 
 } // namespace
 
@@ -41,8 +43,6 @@ PathPlot::PathPlot(QWidget* parent)
     }
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(320, 320);
-    // The axes' labels take room from the plot area: fit again once they have.
-    connect(chart(), &QChart::plotAreaChanged, this, &PathPlot::fit);
 }
 
 void PathPlot::setCurrent(std::shared_ptr<const EntrySeries> series, double baseOrbit)
@@ -85,6 +85,12 @@ void PathPlot::setPins(std::vector<PinnedSeries> pins)
 void PathPlot::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
+    // The plot area is fixed here, not left to the layout: the layout would move it with
+    // the width of the axes' labels, which move with the ranges that equal scales set.
+    const QSizeF size = chart()->size();
+    chart()->setPlotArea(QRectF(QPointF(PlotMargins.left(), PlotMargins.top()),
+                                QSizeF(std::max(10.0, size.width() - PlotMargins.left() - PlotMargins.right()),
+                                       std::max(10.0, size.height() - PlotMargins.top() - PlotMargins.bottom()))));
     fit();
 }
 

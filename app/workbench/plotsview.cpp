@@ -48,8 +48,40 @@ QChartView* chartView(const QString& title, const QString& yTitle, const QList<Q
     }
     auto* view = new QChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(480, 240);
+    view->setMinimumSize(320, 200); // axes, legend and title still readable
     return view;
+}
+
+/// A round step (1, 2 or 5 x 10^k) that cuts `span` into about `parts` parts, or 0 when
+/// there is none.
+double roundStep(double span, int parts)
+{
+    const double raw = span / parts;
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / magnitude;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * magnitude;
+}
+
+/// Sets the axis to [lo, hi] with ticks at the multiples of a round step; with `widen`,
+/// the range is first widened to such multiples.
+void setRoundRange(QValueAxis* axis, double lo, double hi, bool widen)
+{
+    const double step = roundStep(hi - lo, 5);
+    if (step != 0 && widen) {
+        lo = std::floor(lo / step) * step;
+        hi = std::ceil(hi / step) * step;
+    }
+    // Fixed ticks while range and step change: an old step over a new range would ask for
+    // millions of ticks.
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setRange(lo, hi);
+    if (step == 0)
+        return;
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 /// At most two points per pixel column: each column's least and greatest value, in frame
@@ -88,7 +120,7 @@ QList<QPointF> decimate(const std::vector<double>& values, double delta, int col
 PlotsView::PlotsView(QWidget* parent)
     : QWidget(parent)
 {
-    distanceSeries_ = lineSeries(QStringLiteral("distance from the centre"), QColor(0xC0, 0, 0));
+    distanceSeries_ = lineSeries(QStringLiteral("distance"), QColor(0xC0, 0, 0)); // the title says from where
     orbitLine_ = lineSeries(QStringLiteral("BaseOrbit"), QColor::fromRgba(Aqua), Qt::SolidLine, 2);
     bandLow_ = new QLineSeries(this); // an area series does not own its bounds
     bandHigh_ = new QLineSeries(this);
@@ -180,10 +212,9 @@ void PlotsView::replot()
 
     const auto setAxes = [end](QChartView* view, double lo, double hi) {
         const auto axes = view->chart()->axes();
-        static_cast<QValueAxis*>(axes[0])->setRange(0, end);
-        auto* y = static_cast<QValueAxis*>(axes[1]);
-        y->setRange(lo, hi);
-        y->applyNiceNumbers();
+        // Time runs to the last frame; the quantity's room is widened to round ticks.
+        setRoundRange(static_cast<QValueAxis*>(axes[0]), 0, end, false);
+        setRoundRange(static_cast<QValueAxis*>(axes[1]), lo, hi, true);
     };
     setAxes(distanceView_, dLo, dHi);
     setAxes(speedView_, sLo, sHi);
@@ -199,8 +230,10 @@ void PlotsView::replot()
         bandLow_->clear();
         bandHigh_->clear();
     }
-    if (r.summary.captureTime)
-        captureLine_->replace({{*r.summary.captureTime, dLo}, {*r.summary.captureTime, dHi}});
+    if (r.summary.captureTime) {
+        const auto* y = static_cast<const QValueAxis*>(distanceView_->chart()->axes(Qt::Vertical).at(0));
+        captureLine_->replace({{*r.summary.captureTime, y->min()}, {*r.summary.captureTime, y->max()}});
+    }
     else
         captureLine_->clear();
     captureLine_->setVisible(r.summary.captureTime.has_value());

@@ -62,7 +62,7 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     splitter->addWidget(comparisonView_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setMinimumWidth(360);
+    splitter->setMinimumWidth(560);
     panel_ = splitter;
 
     connect(historyView_, &HistoryView::entrySelected, this, &WorkbenchController::select);

@@ -193,13 +193,13 @@ TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
     const struct {
         const char* what;
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"empty", "", "is not JSON (parse error at line 1, column 1"},
         {"text", "MaxSpeed = 9870\n", "is not JSON (parse error at line 1, column 1"},
         {"cut short", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 1)", "is not JSON"},
         {"bad UTF-8", "{\"format\": \"trevalo-ship\", \"version\": 1, \"name\": \"\xff\"}", "is not JSON"},
-        {"a list", "[1, 2]", "is not a ship or session file (it has no \"format\")"},
+        {"top a list", "[1, 2]", "is not a ship or session file (it has no \"format\")"},
         {"no format", R"({"version": 1})", "is not a ship or session file (it has no \"format\")"},
         {"another format", R"({"format": "gpx", "version": 1})", "is not a ship or session file (its format is \"gpx\")"},
         {"format not text", R"({"format": 7, "version": 1})", "is not a ship or session file (its format is 7)"},
@@ -219,8 +219,14 @@ TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
          "figure \"clear_each_frame\" is 1, not true or false"},
         {"figures a list", R"({"format": "trevalo-ship", "version": 1, "figures": [1]})", "\"figures\" is not an object"},
         {"name a number", R"({"format": "trevalo-ship", "version": 1, "name": 5})", "\"name\" is 5, not text"},
-        {"long value", R"({"format": "trevalo-ship", "version": 1, "note": ["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"]})",
-         "\"note\" is [\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..., not text"},
+        {"long value", R"({"format": "trevalo-ship", "version": 1, "figures": {"agility": ")" + std::string(44, 'a') + "\"}}",
+         "figure \"agility\" is \"" + std::string(36, 'a') + "..., not a number"},
+        {"a list", R"({"format": "trevalo-ship", "version": 1, "note": ["a"]})", "\"note\" is a list, not text"},
+        {"deeply nested", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": )" + std::string(1000000, '[') +
+                              std::string(1000000, ']') + "}}",
+         "figure \"mass\" is a list, not a number"},
+        {"format an object", R"({"format": {"name": "trevalo-ship"}, "version": 1})",
+         "is not a ship or session file (its format is an object)"},
         {"history not a list", R"({"format": "trevalo-session", "version": 1, "history": {}})", "\"history\" is not a list"},
         {"entry not an object", R"({"format": "trevalo-session", "version": 1, "history": [{}, 3]})",
          "history entry 2: is not an object"},

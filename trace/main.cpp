@@ -1,15 +1,17 @@
 #include "trace/trace.h"
 
+#include "platform/console.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 int main(int argc, char** argv)
 {
+    // The CSV is the same bytes on every system, so no "\r\n" on Windows.
+    platform::setBinaryMode(stdout);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     const trace::ParsedOptions parsed = trace::parseOptions(args);
     if (!parsed.error.empty()) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const bool ok = o.summary ? trace::writeSummaries(o, stdout, jobs, isatty(STDERR_FILENO) ? stderr : nullptr)
+    const bool ok = o.summary ? trace::writeSummaries(o, stdout, jobs, platform::isTerminal(stderr) ? stderr : nullptr)
                               : trace::writeTrace(o, stdout, jobs);
     if (!ok) {
         std::perror("trevalo-trace: writing the output");

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -45,15 +46,18 @@ private:
 
 void BM_BareFrameArithmetic(benchmark::State& state)
 {
-    // The arithmetic of a tick's ten frames, as the model does it (the tick's exponential,
-    // three square roots and divisions included), on local values only: no record, no
-    // lock, no publication. Counted per frame.
+    // The arithmetic of a tick's ten frames, as the model does it (three square roots and
+    // divisions included, the relaxation factors read from the run's table), on local
+    // values only: no record, no lock, no publication. Counted per frame.
+    MotionState run;
+    motion::setUpShip(run);
+    const std::array<double, motion::FramesPerTick> factors = run.frameFactors;
+    const double e = run.tickFactor;
     double px = -25000, py = 0, vx = 0, vy = 0, tx = 0, ty = 0;
     const double tau = 2.029725 * 1.201179, d = 1, r0 = 5000, speed = 9870;
     for (auto _ : state) {
         double dx = tx - vx, dy = ty - vy;
         double cx = px - tau * dx, cy = py - tau * dy;
-        const double e = std::exp(-d / tau);
         px = cx + dx * (tau * e + d) + vx * d;
         py = cy + dy * (tau * e + d) + vy * d;
         vx = vx + dx * (1 - e);
@@ -70,7 +74,7 @@ void BM_BareFrameArithmetic(benchmark::State& state)
         cy = py - tau * dy;
         for (int i = 0; i < 10; ++i) {
             const double t = (static_cast<double>(i) * d) / 10;
-            const double f = std::exp(-t / tau);
+            const double f = factors[i];
             double ox = cx + dx * (tau * f + t) + vx * t;
             double oy = cy + dy * (tau * f + t) + vy * t;
             double wx = vx + dx * (1 - f);

@@ -1,5 +1,7 @@
 #include "motion/integrator.h"
 
+#include "motion/relaxfactors.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -23,7 +25,17 @@ double relaxFactor(double s, double tau)
 {
     if (tau == 0.0)
         return s == 0.0 ? 1.0 : 0.0;
-    return std::exp(-s / tau);
+    return roundedExp(-s / tau);
+}
+
+void setRelaxFactors(MotionState& s)
+{
+    // The same arguments as the frame computation's before the factors were tabled, each
+    // time as computeFrame works it out.
+    const double tau = s.agility * s.mass;
+    s.tickFactor = relaxFactor(s.delta, tau);
+    for (int k = 0; k < FramesPerTick; ++k)
+        s.frameFactors[k] = relaxFactor((static_cast<double>(k) * s.delta) / s.framesPerTick, tau);
 }
 
 void resetShip(MotionState& s)
@@ -42,6 +54,7 @@ void setUpShip(MotionState& s, const ShipFigures& figures)
     s.agility = figures.agility;
     s.delta = figures.delta;
     s.framesPerTick = FramesPerTick;
+    setRelaxFactors(s);
     resetShip(s);
 }
 
@@ -57,7 +70,7 @@ Frame computeFrame(MotionState& s, int& frameInTick)
     if (frameInTick == s.framesPerTick) {
         frameInTick = 0;
         const double d = s.delta;
-        const double e = relaxFactor(d, tau);
+        const double e = s.tickFactor;
         p = Vec2{c.x + dl.x * (tau * e + d) + v.x * d, c.y + dl.y * (tau * e + d) + v.y * d};
         v = Vec2{v.x + dl.x * (1 - e), v.y + dl.y * (1 - e)};
         const Steering st = steer(p, s.baseOrbit, s.maxSpeed);
@@ -68,7 +81,7 @@ Frame computeFrame(MotionState& s, int& frameInTick)
     }
 
     const double time = (static_cast<double>(frameInTick) * s.delta) / s.framesPerTick;
-    const double f = relaxFactor(time, tau);
+    const double f = s.frameFactors[frameInTick];
     Frame frame;
     frame.position = Vec2{c.x + dl.x * (tau * f + time) + v.x * time,
                           c.y + dl.y * (tau * f + time) + v.y * time};

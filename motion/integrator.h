@@ -16,9 +16,15 @@ struct Steering {
 /// is inside or on the circle (or the tangent point is undefined). Pure.
 Steering steer(Vec2 p, double baseOrbit, double maxSpeed);
 
-/// The relaxation factor e^(-s/tau). With tau zero it is its limit: 1 at s = 0, else 0,
-/// so a zero time constant snaps the velocity to the target and never makes a NaN.
+/// The relaxation factor e^(-s/tau), correctly rounded (roundedExp). With tau zero it is its
+/// limit: 1 at s = 0, else 0, so a zero time constant snaps the velocity to the target and
+/// never makes a NaN. Slow: run setup computes a run's factors once (setRelaxFactors).
 double relaxFactor(double s, double tau);
+
+/// Works out the run's relaxation factors (`tickFactor`, `frameFactors`) from its agility,
+/// mass, delta and framesPerTick, which must be FramesPerTick. Run setup calls it after
+/// writing those and before a worker starts.
+void setRelaxFactors(MotionState& s);
 
 /// A ship's figures and its tick, as the dialog's fields give them; the defaults are the
 /// dialog's.
@@ -33,8 +39,8 @@ struct ShipFigures {
 /// Puts the ship at the start point at rest, with no target yet, as every run begins.
 void resetShip(MotionState& s);
 
-/// Writes the figures and ten frames per tick into `s`, then resets the ship: a run
-/// without the dialog (the trace tool, tests, benchmarks).
+/// Writes the figures, ten frames per tick and the relaxation factors into `s`, then resets
+/// the ship: a run without the dialog (the trace tool, tests, benchmarks).
 void setUpShip(MotionState& s, const ShipFigures& figures = {});
 
 /// Computes one frame from `s`: performs the tick (and steering) when `frameInTick` has

@@ -2,6 +2,7 @@
 
 #include "platform/criticalsection.h"
 
+#include <array>
 #include <cstdint>
 
 namespace motion {
@@ -40,6 +41,10 @@ struct MotionState {
     double stepsPerSecond = 0.0;       ///< frames per second of real time, TimeFactor * 10
     double scale = 0.0;                ///< pixels per length unit, 75 / baseOrbit
     int clearEachFrame = 0;            ///< 1: the renderer clears the surface before each frame
+    /// e^(-s/tau) at frame k's instant s = k * delta / framesPerTick of its tick, correctly
+    /// rounded, set by setRelaxFactors; the initial ones are those of all-zero figures.
+    std::array<double, FramesPerTick> frameFactors{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    double tickFactor = 1.0;           ///< e^(-delta/tau), correctly rounded, set with frameFactors
 
     // Integrator state, the worker's own while it runs.
     Vec2 position = StartPosition;     ///< position at the start of the current tick

@@ -105,6 +105,7 @@ void RunDialog::PrepareRun()
         s.refreshRate = LowestRefreshRate;
 
     s.framesPerTick = motion::FramesPerTick;
+    motion::setRelaxFactors(s);
     s.stepsPerSecond = timeFactor * StepsPerTimeFactor;
     s.scale = display::OrbitRadiusPixels / s.baseOrbit;
 

@@ -1,4 +1,5 @@
 #include "app/keshdlg.h"
+#include "motion/integrator.h"
 #include "motion/motionstate.h"
 #include "platform/surfacewindow.h"
 #include "platform/workerthread.h"
@@ -53,6 +54,10 @@ TEST_F(Run, StartReadsTheFieldsAndResetsTheShip)
     EXPECT_EQ(motionState.refreshRate, 20);
     EXPECT_EQ(motionState.stepsPerSecond, 10);
     EXPECT_EQ(motionState.framesPerTick, 10);
+    motion::MotionState same;
+    motion::setUpShip(same, motion::ShipFigures{});
+    EXPECT_EQ(motionState.tickFactor, same.tickFactor); // the run's relaxation factors are set
+    EXPECT_EQ(motionState.frameFactors, same.frameFactors);
     EXPECT_EQ(motionState.scale, 0.015);
     EXPECT_EQ(motionState.clearEachFrame, 0);
     EXPECT_EQ(motionState.lastDrawnStep, 0);

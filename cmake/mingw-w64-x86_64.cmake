@@ -2,8 +2,9 @@
 # std::thread and std::mutex stand on winpthreads). Used by scripts/windows.
 #
 # Libraries for the target (GMP, MPFR, CLI11's headers) are looked up only in the MinGW
-# sysroot and in TREVALO_WINDOWS_DEPS (default build/windows/deps), never in the build
-# machine's /usr, whose headers and libraries are not the target's.
+# sysroot and in TREVALO_WINDOWS_DEPS (default build/windows/deps, where scripts/windows
+# installs static builds only), never in the build machine's /usr, whose headers and
+# libraries are not the target's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,8 +23,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The deps are static only; prefer .a when a find_library could also see an import library.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 # pkg-config (FindPkgConfig) reads the target's .pc files only.
 set(ENV{PKG_CONFIG_LIBDIR} "${TREVALO_WINDOWS_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")

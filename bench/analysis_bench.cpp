@@ -45,7 +45,7 @@ void BM_SweepRows(benchmark::State& state)
     o.frames = Frames;
     o.sweep.values[3] = {};
     for (int i = 0; i < 64; ++i)
-        o.sweep.values[3].push_back(0.5 + 0.05 * i);
+        o.sweep.values[3].list.push_back(0.5 + 0.05 * i);
     std::FILE* sink = std::fopen("/dev/null", "w");
     for (auto _ : state)
         trace::writeSummaries(o, sink, jobs);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -73,17 +74,17 @@ std::vector<std::string_view> split(std::string_view text, char sep)
     }
 }
 
-/// A figure's values: a number, a range or a comma list. Empty with `error` set when bad.
-std::vector<double> figureValues(std::string_view name, std::string_view text, std::string& error)
+/// A figure's values: a number, a range or a comma list. Unusable with `error` set when bad.
+FigureValues figureValues(std::string_view name, std::string_view text, std::string& error)
 {
     if (text.find(':') != std::string_view::npos) {
         std::string why;
-        std::vector<double> values = expandRange(text, why);
-        if (values.empty())
+        FigureValues values = readRange(text, why);
+        if (!why.empty())
             error = "option " + std::string(name) + ": " + quote(text) + " " + why;
         return values;
     }
-    std::vector<double> values;
+    FigureValues values;
     for (std::string_view part : split(text, ',')) {
         double v = 0;
         if (!parseNumber(part, v)) {
@@ -91,9 +92,19 @@ std::vector<double> figureValues(std::string_view name, std::string_view text, s
                     (text.find(',') != std::string_view::npos ? " list" : "");
             return {};
         }
-        values.push_back(v);
+        values.list.push_back(v);
     }
+    if (values.list.size() == 1)
+        return FigureValues(values.list.front());
+    values.swept = true;
     return values;
+}
+
+/// The distance from x to the next double away from zero (infinity for the largest).
+double spacing(double x)
+{
+    x = std::abs(x);
+    return std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
 }
 
 } // namespace
@@ -115,57 +126,81 @@ motion::ShipFigures Sweep::at(std::uint64_t i) const
 {
     double picked[5];
     for (int k = 4; k >= 0; --k) {
-        const std::uint64_t size = values[static_cast<std::size_t>(k)].size();
-        picked[k] = values[static_cast<std::size_t>(k)][i % size];
-        i /= size;
+        const FigureValues& v = values[static_cast<std::size_t>(k)];
+        picked[k] = v.at(i % v.size());
+        i /= v.size();
     }
     return motion::ShipFigures{picked[0], picked[1], picked[2], picked[3], picked[4]};
 }
 
-std::vector<double> expandRange(std::string_view text, std::string& error)
+FigureValues readRange(std::string_view text, std::string& error)
 {
     const std::vector<std::string_view> parts = split(text, ':');
-    double start = 0, stop = 0, step = 0;
-    if (parts.size() != 3 || !parseNumber(parts[0], start) || !parseNumber(parts[1], stop) ||
-        !parseNumber(parts[2], step)) {
+    FigureValues range;
+    range.swept = true;
+    double stop = 0;
+    if (parts.size() != 3 || !parseNumber(parts[0], range.start) || !parseNumber(parts[1], stop) ||
+        !parseNumber(parts[2], range.step)) {
         error = "is not a range start:stop:step of numbers";
-        return {};
+        return range;
     }
+    const double start = range.start, step = range.step;
     if (!std::isfinite(start) || !std::isfinite(stop) || !std::isfinite(step)) {
         error = "is not a range of finite numbers";
-        return {};
+        return range;
     }
     if (step == 0) {
         error = "has a step of 0";
-        return {};
+        return range;
     }
+    if (start == stop)
+        return range; // one value, however small the step
     const double span = (stop - start) / step;
     if (span < 0) {
         error = "steps away from its end";
-        return {};
+        return range;
     }
     if (!(span < static_cast<double>(MaxCombinations))) {
         error = "has more than 100000000 values";
-        return {};
+        return range;
     }
-    // Value i counts while it does not pass stop by more than 1e-9 x step.
+    // Value i counts while it does not pass stop by more than 1e-9 x step. The values
+    // never go back (i x step and the sum round monotonically), so the counting ones are
+    // 0 .. last for one last, found by bisection. While each value moves by more than its
+    // rounding, value floor(span) + 2 is past stop by more than half a step; when it
+    // still counts, the values are not all distinct.
     const auto counts = [&](std::uint64_t i) {
         const double v = start + static_cast<double>(i) * step;
         return (step > 0 ? v - stop : stop - v) <= 1e-9 * std::abs(step);
     };
-    std::uint64_t last = static_cast<std::uint64_t>(span);
-    while (counts(last + 1))
-        ++last;
-    while (last > 0 && !counts(last))
-        --last;
-    if (last + 1 > MaxCombinations) {
-        error = "has more than 100000000 values";
-        return {};
+    const std::string tooFine = "has a step too small for its values to be distinct numbers";
+    std::uint64_t last = 0, beyond = static_cast<std::uint64_t>(span) + 2;
+    if (counts(beyond)) {
+        error = tooFine;
+        return range;
     }
-    std::vector<double> values(last + 1);
-    for (std::uint64_t i = 0; i <= last; ++i)
-        values[i] = start + static_cast<double>(i) * step;
-    return values;
+    while (beyond - last > 1) {
+        const std::uint64_t mid = last + (beyond - last) / 2;
+        (counts(mid) ? last : beyond) = mid;
+    }
+    range.count = last + 1;
+    if (range.count > MaxCombinations) {
+        error = "has more than 100000000 values";
+        return range;
+    }
+    // Consecutive values differ by the step within the rounding of i x step, then round
+    // to doubles no coarser than at the largest magnitude; a step above both spacings
+    // keeps them apart. Otherwise they are compared one by one, at most MaxCombinations.
+    const double largest = std::abs(start) + std::abs(stop) + 2 * std::abs(step);
+    const double reach = static_cast<double>(range.count) * std::abs(step);
+    if (!(std::abs(step) > spacing(largest) + spacing(reach))) {
+        for (std::uint64_t i = 0; i + 1 < range.count; ++i)
+            if (range.at(i + 1) == range.at(i)) {
+                error = tooFine;
+                return range;
+            }
+    }
+    return range;
 }
 
 std::pair<std::uint64_t, std::uint64_t> shardRows(std::uint64_t rows, std::uint64_t shard, std::uint64_t shards)
@@ -203,10 +238,10 @@ auto figure(std::size_t k)
 {
     return [k](Reading& r, const char* name, const std::string& text) {
         std::string error;
-        std::vector<double> values = figureValues(name, text, error);
+        FigureValues values = figureValues(name, text, error);
         if (!error.empty())
             refuse(error);
-        if (!r.sweptFigure && (values.size() > 1 || text.find(':') != std::string::npos))
+        if (!r.sweptFigure && values.swept)
             r.sweptFigure = name;
         r.options.sweep.values[k] = std::move(values);
     };
@@ -219,8 +254,8 @@ struct OptionSpec {
     const char* help;  ///< the --help text; a '\n' continues it on the next line
     /// Takes the value into the options or refuses it; for a flag, called when given.
     std::function<void(Reading&, const char* name, const std::string& value)> read;
-    const char* needs = nullptr;    ///< an option this one needs
-    const char* excludes = nullptr; ///< an option this one does not go with
+    std::vector<const char*> needs = {};    ///< options this one needs
+    std::vector<const char*> excludes = {}; ///< options this one does not go with
 };
 
 /// The whole option set, in the order of --help. The parser matches the names, takes the
@@ -254,7 +289,7 @@ const std::vector<OptionSpec>& optionSet()
              if (r.options.every == 0)
                  refuse("option --every: " + quote(text) + " must be at least 1");
          },
-         nullptr, "--summary"},
+         {}, {"--summary"}},
         {"--summary", nullptr, "print the orbit summary instead of the frames",
          [](Reading& r, const char*, const std::string&) { r.options.summary = true; }},
         {"--jobs", "N", "threads (one per core)",
@@ -273,7 +308,7 @@ const std::vector<OptionSpec>& optionSet()
                  o.shard > o.shards)
                  refuse("option " + std::string(name) + ": " + quote(text) + " is not K/N with 1 <= K <= N");
          },
-         "--summary"},
+         {"--summary"}},
         {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
     };
     return set;
@@ -361,10 +396,10 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         byName[longName(spec.names)] = option;
     }
     for (const OptionSpec& spec : optionSet()) {
-        if (spec.needs)
-            byName.at(longName(spec.names))->needs(byName.at(spec.needs));
-        if (spec.excludes)
-            byName.at(longName(spec.names))->excludes(byName.at(spec.excludes));
+        for (const char* other : spec.needs)
+            byName.at(longName(spec.names))->needs(byName.at(other));
+        for (const char* other : spec.excludes)
+            byName.at(longName(spec.names))->excludes(byName.at(other));
     }
 
     try {
@@ -386,7 +421,8 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         parsed.error = "option " + std::string(reading.sweptFigure) + ": a range or list needs --summary";
         return parsed;
     }
-    // Each list is at most MaxCombinations long, so the product is checked step by step.
+    // Worked out from the counts, nothing expanded; each count is at most MaxCombinations,
+    // so the product is checked step by step.
     std::uint64_t combinations = 1;
     for (const auto& v : o.sweep.values) {
         combinations *= v.size();

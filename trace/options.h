@@ -11,10 +11,27 @@
 
 namespace trace {
 
+/// The values one figure takes: start + i x step for i < count (a range, or one value),
+/// or a list. Kept so, not expanded, so that a sweep costs no memory per value.
+struct FigureValues {
+    double start = 0;         ///< the first value of a range
+    double step = 0;          ///< between consecutive values of a range
+    std::uint64_t count = 1;  ///< values in the range
+    std::vector<double> list; ///< the values of a list; empty for a range
+    bool swept = false;       ///< given as a range or a list of more than one value
+
+    /// One value.
+    FigureValues(double value = 0) : start(value) {}
+    /// How many values there are.
+    std::uint64_t size() const { return list.empty() ? count : list.size(); }
+    /// Value i (i < size()).
+    double at(std::uint64_t i) const { return list.empty() ? start + static_cast<double>(i) * step : list[i]; }
+};
+
 /// The values each figure takes in a run or a sweep, in the order maxspeed, baseorbit,
 /// mass, agility, delta. A plain trace has one value each.
 struct Sweep {
-    std::array<std::vector<double>, 5> values;
+    std::array<FigureValues, 5> values;
 
     /// Every figure with its one given value.
     explicit Sweep(const motion::ShipFigures& figures = {});
@@ -24,7 +41,7 @@ struct Sweep {
     motion::ShipFigures at(std::uint64_t i) const;
 };
 
-/// Most combinations a sweep may have.
+/// Most combinations a sweep may have, and most values a range may have.
 constexpr std::uint64_t MaxCombinations = 100'000'000;
 
 /// What one run of trevalo-trace does.
@@ -55,10 +72,12 @@ ParsedOptions parseOptions(std::span<const std::string_view> args);
 /// The usage text printed by --help.
 std::string usageText();
 
-/// The values of a range start:stop:step: start + i x step for i = 0, 1, ... while the
-/// value does not pass stop by more than 1e-9 x step. Empty with `error` set when the
-/// range is not one, or has more than MaxCombinations values.
-std::vector<double> expandRange(std::string_view text, std::string& error);
+/// A range start:stop:step: start + i x step for i = 0, 1, ... while the value does not
+/// pass stop by more than 1e-9 x step; one value when start = stop. The count is worked
+/// out from the numbers, not by stepping. With `error` set (and the result unusable) when
+/// the text is not a range, has more than MaxCombinations values, or a step too small for
+/// its consecutive values to be distinct doubles.
+FigureValues readRange(std::string_view text, std::string& error);
 
 /// Rows [first, last) of `rows` that shard `shard` of `shards` prints.
 std::pair<std::uint64_t, std::uint64_t> shardRows(std::uint64_t rows, std::uint64_t shard, std::uint64_t shards);

@@ -5,10 +5,18 @@
 set -euo pipefail
 deb=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+installed=0
+# A step that fails after the install must not leave the package installed.
+cleanup() {
+  if ((installed)); then
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove -y -qq trevalo >/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb -x "$deb" "$work/root"
@@ -25,6 +33,7 @@ echo "manual pages render without warnings"
 lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' | tee "$work/lintian.txt"
 ! grep -q '^E:' "$work/lintian.txt" || fail "lintian reports errors"
 
+installed=1
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 [[ $(/usr/bin/trevalo-trace --frames 3 | wc -l) -eq 4 ]] || fail "installed trevalo-trace"
 /usr/bin/trevalo-trace --summary >/dev/null || fail "installed trevalo-trace --summary"
@@ -39,6 +48,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 echo "installed programs run"
 
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove -y -qq trevalo >/dev/null
+installed=0
 left=0
 while read -r path; do
   [[ -e "/$path" && ! -d "/$path" ]] && { echo "left behind: /$path"; left=1; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +48,15 @@ std::vector<std::string> lines(const std::string& text)
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         out.push_back(line);
+    return out;
+}
+
+/// Every value of a figure, in order.
+std::vector<double> values(const trace::FigureValues& v)
+{
+    std::vector<double> out;
+    for (std::uint64_t i = 0; i < v.size(); ++i)
+        out.push_back(v.at(i));
     return out;
 }
 
@@ -229,7 +241,7 @@ TEST(TraceOptions, RangesAndListsExpand)
             continue;
         }
         ASSERT_TRUE(p.error.empty()) << p.error;
-        EXPECT_EQ(p.options.sweep.values[2], c.values);
+        EXPECT_EQ(values(p.options.sweep.values[2]), c.values);
     }
 }
 
@@ -348,4 +360,164 @@ TEST(TraceOptions, ABadShipFileIsNamedWithWhatIsWrong)
     for (const auto& c : cases)
         EXPECT_EQ(parse({"--ship", c.file}).error, c.message);
     EXPECT_EQ(parse({"--ship"}).error, "option --ship needs a value");
+}
+
+// Ranges a hostile or careless user may give: each is answered at once, with its values
+// or a one-line message naming the option. None may loop until its value passes stop.
+TEST(TraceOptions, HostileRangesAreCountedNotStepped)
+{
+    struct Case {
+        std::vector<std::string_view> args; // after --summary
+        std::vector<double> values;         // of the figure named first; empty: refused
+        std::string mentions;               // in the message when refused
+    };
+    const std::string tooFine = "has a step too small for its values to be distinct numbers";
+    const Case cases[] = {
+        // start = stop is one value, whatever the step.
+        {{"--maxspeed", "1e300:1e300:1"}, {1e300}, ""},
+        {{"--maxspeed", "1e20:1e20:1"}, {1e20}, ""},
+        {{"--maxspeed", "1e17:1e17:1"}, {1e17}, ""},
+        {{"--maxspeed", "1e25:1e25:1"}, {1e25}, ""},
+        {{"--delta", "1e15:1e15:1e-9"}, {1e15}, ""},
+        {{"--mass", "-1e17:-1e17:-3"}, {-1e17}, ""},
+        // Doubles near 1e17 are 16 apart: a step of 16, or a hair either side, is distinct.
+        {{"--maxspeed", "1e17:100000000000000048:16"}, {1e17, 1e17 + 16, 1e17 + 32, 1e17 + 48}, ""},
+        {{"--maxspeed", "1e17:100000000000000048:16.000000000000004"}, {1e17, 1e17 + 16, 1e17 + 32, 1e17 + 48}, ""},
+        {{"--maxspeed", "1e17:100000000000000048:15.999999999999998"}, {1e17, 1e17 + 16, 1e17 + 32, 1e17 + 48}, ""},
+        {{"--maxspeed", "100000000000000048:1e17:-16"}, {1e17 + 48, 1e17 + 32, 1e17 + 16, 1e17}, ""},
+        // Below the spacing of the values some would repeat.
+        {{"--maxspeed", "1e17:100000000000000048:8"}, {}, "--maxspeed: '1e17:100000000000000048:8' " + tooFine},
+        {{"--maxspeed", "1e17:100000000000000048:1"}, {}, "--maxspeed: '1e17:100000000000000048:1' " + tooFine},
+        {{"--agility", "1e20:100000000000000100000:1"}, {}, "--agility: '1e20:100000000000000100000:1' " + tooFine},
+        {{"--baseorbit", "-1e17:-99999999999999900:0.5"}, {}, "--baseorbit: '-1e17:-99999999999999900:0.5' " + tooFine},
+        {{"--delta", "1e15:1000000000000000.1:1e-9"}, {}, "--delta: '1e15:1000000000000000.1:1e-9' has more than"},
+        {{"--maxspeed", "1e300:2e300:1"}, {}, "--maxspeed: '1e300:2e300:1' has more than 100000000 values"},
+        {{"--maxspeed", "-1e308:1e308:1e300"}, {}, "has more than 100000000 values"},
+        {{"--mass", "0:1e8:1"}, {}, "--mass: '0:1e8:1' has more than 100000000 values"},
+        {{"--mass", "1e-300:2e-300:1e-310"}, {}, "--mass: '1e-300:2e-300:1e-310' has more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args[0]) + " " + std::string(c.args[1]));
+        std::vector<std::string_view> args = c.args;
+        args.push_back("--summary");
+        const auto p = parse(args);
+        if (c.values.empty()) {
+            EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error;
+            EXPECT_EQ(p.error.find('\n'), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(p.error.empty()) << p.error;
+        const std::string_view figures[] = {"--maxspeed", "--baseorbit", "--mass", "--agility", "--delta"};
+        const auto k = static_cast<std::size_t>(std::find(std::begin(figures), std::end(figures), c.args[0]) - figures);
+        EXPECT_EQ(values(p.options.sweep.values[k]), c.values);
+        EXPECT_EQ(p.options.sweep.combinations(), c.values.size());
+    }
+}
+
+TEST(TraceOptions, ASweepIsCountedBeforeAnythingIsExpanded)
+{
+    // Five ranges of 99,999,999 values: refused from the counts alone.
+    const auto over = parse({"--summary", "--maxspeed", "1:99999999:1", "--baseorbit", "1:99999999:1", "--mass",
+                             "1:99999999:1", "--agility", "1:99999999:1", "--delta", "1:99999999:1"});
+    EXPECT_NE(over.error.find("more than 100000000 combinations"), std::string::npos) << over.error;
+
+    // At the limit a sweep is held as its ranges; row i is worked out from i.
+    const auto p = parse({"--summary", "--mass", "1:10000:1", "--agility", "0.5:5000:0.5"});
+    ASSERT_TRUE(p.error.empty()) << p.error;
+    const trace::Sweep& s = p.options.sweep;
+    EXPECT_EQ(s.combinations(), trace::MaxCombinations);
+    for (const trace::FigureValues& v : s.values)
+        EXPECT_TRUE(v.list.empty());
+    const motion::ShipFigures last = s.at(trace::MaxCombinations - 1);
+    EXPECT_EQ(last.mass, 10000);
+    EXPECT_EQ(last.agility, 5000);
+    const motion::ShipFigures some = s.at(1234 * 10000 + 567);
+    EXPECT_EQ(some.mass, 1235);
+    EXPECT_EQ(some.agility, 284);
+    EXPECT_EQ(some.maxSpeed, 9870);
+}
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out, err;
+};
+
+/// trevalo-trace run in-process with `start` starting its threads.
+CommandResult command(std::vector<std::string_view> args, const trace::ThreadStarter& start = trace::startThread)
+{
+    CommandResult r{};
+    std::string* texts[] = {&r.out, &r.err};
+    char* data[2] = {};
+    std::size_t size[2] = {};
+    std::FILE* f[2] = {open_memstream(&data[0], &size[0]), open_memstream(&data[1], &size[1])};
+    r.status = trace::runCommand(args, f[0], f[1], start);
+    for (int k = 0; k < 2; ++k) {
+        std::fclose(f[k]);
+        texts[k]->assign(data[k], size[k]);
+        std::free(data[k]);
+    }
+    return r;
+}
+
+/// A starter that starts `allowed` threads, then refuses as the system does when it has
+/// none left.
+trace::ThreadStarter startingOnly(int allowed)
+{
+    return [allowed](std::function<void()> work) mutable {
+        if (allowed-- <= 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(work));
+    };
+}
+
+} // namespace
+
+TEST(TraceCommand, NoThreadToBeHadIsExitOneWithAMessage)
+{
+    const std::vector<std::vector<std::string_view>> asks = {
+        {"--summary", "--jobs", "4"},
+        {"--summary", "--jobs", "1", "--agility", "1:2:0.5", "--frames", "100"},
+        {"--jobs", "4096", "--frames", "100"},
+    };
+    for (const auto& args : asks) {
+        SCOPED_TRACE(args.size());
+        const CommandResult r = command(args, startingOnly(0));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("trevalo-trace: cannot start a thread: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    // A trace on one job needs no thread of its own.
+    EXPECT_EQ(command({"--frames", "3", "--jobs", "1"}, startingOnly(0)).status, 0);
+}
+
+TEST(TraceCommand, FewerThreadsThanJobsGiveTheSameOutput)
+{
+    const std::vector<std::string_view> sweep = {"--summary", "--agility", "1:3:0.25", "--delta", "1,0.5",
+                                                 "--frames", "2000", "--jobs", "6"};
+    const CommandResult all = command(sweep);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(lines(all.out).size(), 19u);
+    for (int allowed : {1, 2, 5}) {
+        SCOPED_TRACE(allowed);
+        const CommandResult some = command(sweep, startingOnly(allowed));
+        EXPECT_EQ(some.status, 0) << some.err;
+        EXPECT_EQ(some.out, all.out);
+    }
+
+    const std::vector<std::string_view> trace = {"--frames", "100000", "--every", "3", "--jobs", "64"};
+    const CommandResult many = command(trace);
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(lines(many.out).size(), 33335u);
+    EXPECT_EQ(command(trace, startingOnly(2)).out, many.out);
+    EXPECT_EQ(command({"--frames", "100000", "--every", "3", "--jobs", "1"}).out, many.out);
+}
+
+TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
+{
+    const CommandResult r = command({"--summary=false", "--frames", "3"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
 }

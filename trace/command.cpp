@@ -1,0 +1,43 @@
+#include "trace/trace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace trace {
+
+int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err, const ThreadStarter& start)
+{
+    try {
+        const ParsedOptions parsed = parseOptions(args);
+        if (!parsed.error.empty()) {
+            std::fprintf(err, "trevalo-trace: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        const TraceOptions& o = parsed.options;
+        if (o.help) {
+            const std::string usage = usageText();
+            return std::fwrite(usage.data(), 1, usage.size(), out) == usage.size() && std::fflush(out) == 0 ? 0 : 1;
+        }
+        const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+        const bool ok = o.summary ? writeSummaries(o, out, jobs, isatty(fileno(err)) ? err : nullptr, start)
+                                  : writeTrace(o, out, jobs, start);
+        if (!ok) {
+            std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    } catch (const Failure& e) {
+        std::fprintf(err, "trevalo-trace: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(err, "trevalo-trace: out of memory\n");
+    }
+    return 1;
+}
+
+} // namespace trace

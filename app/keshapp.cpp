@@ -1,9 +1,12 @@
 #include "app/keshapp.h"
 
+#include "app/commandline.h"
 #include "app/keshdlg.h"
 #include "res/resources.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 CKeshApp theApp;
 
@@ -19,7 +22,18 @@ bool CKeshApp::InitInstance()
                                             .arg(version.fileVersion[2])
                                             .arg(version.fileVersion[3]));
 
+    const CommandLine command = parseCommandLine(QApplication::arguments());
+    if (command.exitCode) {
+        exitCode = *command.exitCode;
+        if (exitCode == 0)
+            std::fputs(command.output.toLocal8Bit().constData(), stdout);
+        else
+            std::fprintf(stderr, "trevalo: %s\n", command.output.toLocal8Bit().constData());
+        return false;
+    }
+
     CKeshDlg dlg;
+    dlg.setStartupFields(command.fields);
     dlg.DoModal();
     return false;
 }

@@ -8,10 +8,22 @@
 #include "res/resources.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QShortcut>
+
+namespace {
+
+const QString ShipFilter = QStringLiteral("Ship and session files (*.json);;All files (*)");
+
+} // namespace
 
 CKeshDlg::CKeshDlg()
     : run::RunDialog(res::keshDialogTemplate())
@@ -27,6 +39,10 @@ CKeshDlg::CKeshDlg()
     connect(help, &QShortcut::activated, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     auto* analysis = new QShortcut(analysisShortcut(), this);
     connect(analysis, &QShortcut::activated, this, &CKeshDlg::openAnalysis);
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, &CKeshDlg::askOpen);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, &CKeshDlg::askSave);
 }
 
 QKeySequence CKeshDlg::analysisShortcut()
@@ -63,8 +79,112 @@ void CKeshDlg::OnInitDialog()
     SetDlgItemText(IDC_TIMEFACTOR, QStringLiteral("1"));
     SetDlgItemText(IDC_DELTA, QStringLiteral("1"));
     SetDlgItemText(IDC_REFRESH, QStringLiteral("20"));
+    applyStartupFields();
 
     createStateLock();
+}
+
+void CKeshDlg::setStartupFields(const StartupFields& fields)
+{
+    startup_ = fields;
+}
+
+void CKeshDlg::applyStartupFields()
+{
+    for (const auto& [id, text] : startup_.texts)
+        SetDlgItemText(id, text);
+    if (startup_.clearEachFrame)
+        qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(*startup_.clearEachFrame);
+}
+
+ship::Figures CKeshDlg::shipFigures() const
+{
+    ship::Figures f;
+    f.maxSpeed = fieldNumber(IDC_MAXSPEED);
+    f.baseOrbit = fieldNumber(IDC_BASEORBIT);
+    f.mass = fieldNumber(IDC_MASS);
+    f.agility = fieldNumber(IDC_AGILITY);
+    f.timeFactor = fieldNumber(IDC_TIMEFACTOR);
+    f.delta = fieldNumber(IDC_DELTA);
+    f.refresh = fieldNumber(IDC_REFRESH);
+    f.clearEachFrame = IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
+    return f;
+}
+
+void CKeshDlg::showFigures(const ship::Figures& f)
+{
+    const auto text = [](double v) { return QString::fromStdString(ship::numberText(v)); };
+    SetDlgItemText(IDC_MAXSPEED, text(f.maxSpeed));
+    SetDlgItemText(IDC_BASEORBIT, text(f.baseOrbit));
+    SetDlgItemText(IDC_MASS, text(f.mass));
+    SetDlgItemText(IDC_AGILITY, text(f.agility));
+    SetDlgItemText(IDC_TIMEFACTOR, text(f.timeFactor));
+    SetDlgItemText(IDC_DELTA, text(f.delta));
+    SetDlgItemText(IDC_REFRESH, text(f.refresh));
+    qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(f.clearEachFrame);
+}
+
+bool CKeshDlg::openFile(const QString& path)
+{
+    std::string error;
+    const auto contents = ship::readFile(QFile::encodeName(path).toStdString(), error);
+    if (!contents) {
+        QMessageBox::warning(this, tr("Open"), QString::fromStdString(error));
+        return false;
+    }
+    shipName_ = contents->ship.name;
+    shipNote_ = contents->ship.note;
+    showFigures(contents->ship.figures);
+    return true;
+}
+
+std::optional<std::string> CKeshDlg::shipText(const QString& title)
+{
+    std::string error;
+    auto text = ship::writeShip({shipName_, shipNote_, shipFigures()}, error);
+    if (!text)
+        QMessageBox::warning(this, title, QString::fromStdString(error));
+    return text;
+}
+
+bool CKeshDlg::saveFigures(const QString& path)
+{
+    const QString title = tr("Save figures as");
+    const auto text = shipText(title);
+    if (!text)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text->data(), static_cast<qint64>(text->size())) < 0 ||
+        !file.commit()) {
+        QMessageBox::warning(this, title, tr("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CKeshDlg::copyFigures()
+{
+    if (const auto text = shipText(tr("Copy figures")))
+        QApplication::clipboard()->setText(QString::fromStdString(*text));
+}
+
+void CKeshDlg::copyCommand()
+{
+    QApplication::clipboard()->setText(QString::fromStdString(ship::traceCommand(shipFigures())));
+}
+
+void CKeshDlg::askOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), ShipFilter);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void CKeshDlg::askSave()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save figures as"), QStringLiteral("ship.json"), ShipFilter);
+    if (!path.isEmpty())
+        saveFigures(path);
 }
 
 void CKeshDlg::PostNcDestroy()
@@ -90,6 +210,11 @@ void CKeshDlg::addSystemMenu(QMenu& menu)
 {
     QAction* close = menu.addAction(tr("&Close"), this, [this] { OnSysCommand(SC_CLOSE); });
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    menu.addSeparator();
+    menu.addAction(tr("&Open..."), this, &CKeshDlg::askOpen)->setShortcut(QKeySequence::Open);
+    menu.addAction(tr("&Save figures as..."), this, &CKeshDlg::askSave)->setShortcut(QKeySequence::Save);
+    menu.addAction(tr("Copy &figures"), this, &CKeshDlg::copyFigures);
+    menu.addAction(tr("Copy as co&mmand"), this, &CKeshDlg::copyCommand);
     menu.addSeparator();
     QAction* analysis = menu.addAction(tr("Orbit &analysis..."), this, &CKeshDlg::openAnalysis);
     analysis->setShortcut(analysisShortcut());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/commandline.h"
 #include "run/rundialog.h"
+#include "ship/shipfile.h"
 
 #include <QIcon>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class AnalysisWindow;
 class QMenu;
@@ -32,6 +36,22 @@ public:
     /// The key that opens the analysis window, as the menu shows it.
     static QKeySequence analysisShortcut();
 
+    /// Field texts and the check box to show once the dialog has opened, over its own.
+    void setStartupFields(const StartupFields& fields);
+    /// Puts a ship or session file's figures (a session's current ones) into the fields.
+    /// A file that cannot be read gets a message box naming it and why, and changes
+    /// nothing. True when it was read.
+    bool openFile(const QString& path);
+    /// Writes the fields' figures as a ship file, through QSaveFile; a message box says
+    /// why when it cannot. The name and note of the ship opened last are kept.
+    bool saveFigures(const QString& path);
+    /// The fields' figures, each read as Start reads it, and the check box.
+    ship::Figures shipFigures() const;
+    /// Puts the ship file's text of the fields' figures on the clipboard.
+    void copyFigures();
+    /// Puts the trevalo-trace command of the fields' figures on the clipboard.
+    void copyCommand();
+
 protected:
     void OnInitDialog() override;
     void PostNcDestroy() override;
@@ -42,8 +62,17 @@ protected:
 private:
     /// The window menu (Close, a separator, the About item), for a context menu.
     void addSystemMenu(QMenu& menu);
+    void showFigures(const ship::Figures& figures);
+    void applyStartupFields();
+    void askOpen();
+    void askSave();
+    /// The ship file's text of the fields' figures, or none after a message box saying why.
+    std::optional<std::string> shipText(const QString& title);
 
     AnalysisWindow* analysis_ = nullptr; ///< a child: it closes with the dialog
+    StartupFields startup_;
+    std::string shipName_; ///< of the ship file opened last
+    std::string shipNote_;
     QIcon appIcon;
     std::uintptr_t gdiplusToken = 0;
 };

@@ -6,5 +6,5 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     theApp.InitInstance();
-    return 0;
+    return theApp.exitCode;
 }

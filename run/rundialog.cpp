@@ -47,6 +47,11 @@ motion::ShipFigures RunDialog::fieldFigures() const
                                readField(*this, IDC_DELTA)};
 }
 
+double RunDialog::fieldNumber(int id) const
+{
+    return readField(*this, id);
+}
+
 std::optional<motion::ShipFigures> RunDialog::runFigures() const
 {
     if (!graphWindow)

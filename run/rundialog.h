@@ -36,6 +36,8 @@ public:
     platform::SurfaceWindow* graphSurface() const { return graphWindow; }
     /// The ship's figures as the fields give them now, read as Start reads them.
     motion::ShipFigures fieldFigures() const;
+    /// The number the field `id` gives now, read as Start reads it.
+    double fieldNumber(int id) const;
     /// The figures of the run going on, or none when idle.
     std::optional<motion::ShipFigures> runFigures() const;
 

@@ -1,6 +1,7 @@
 #include "trace/options.h"
 
 #include "run/fieldtext.h"
+#include "ship/shipfile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -265,6 +266,15 @@ struct OptionSpec {
 const std::vector<OptionSpec>& optionSet()
 {
     static const std::vector<OptionSpec> set = {
+        // First, so that the figure options given with it win.
+        {"--ship", "FILE", "take the figures from a ship file (options given with it win)",
+         [](Reading& r, const char*, const std::string& path) {
+             std::string error;
+             const auto contents = ship::readFile(path, error);
+             if (!contents)
+                 refuse(oneLine("option --ship: " + error));
+             r.options.sweep = Sweep(contents->ship.figures.motion());
+         }},
         {"--maxspeed", "X", "target speed, length units per second (9870)", figure(0)},
         {"--baseorbit", "X", "orbit radius, length units (5000)", figure(1)},
         {"--mass", "X", "mass (1.201179)", figure(2)},

@@ -20,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back(all.substr(start, end - start));
         start = end + 1;
     }
+    // --ship opens a file, which could be a terminal or a pipe that never ends; the file
+    // reader has a fuzz target of its own.
+    for (const std::string& a : args)
+        if (a.rfind("--ship", 0) == 0)
+            return 0;
     std::vector<std::string_view> views(args.begin(), args.end());
     const trace::ParsedOptions p = trace::parseOptions(views);
     if (!p.error.empty()) {

@@ -1,0 +1,422 @@
+#include "ship/shipfile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace ship {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view ShipFormat = "trevalo-ship";
+constexpr std::string_view SessionFormat = "trevalo-session";
+
+constexpr std::array<Field, FieldCount> allFields = {Field::MaxSpeed,   Field::BaseOrbit, Field::Mass,
+                                                     Field::Agility,    Field::TimeFactor, Field::Delta,
+                                                     Field::Refresh,    Field::ClearEachFrame};
+
+double* numberOf(Figures& f, Field field)
+{
+    switch (field) {
+    case Field::MaxSpeed: return &f.maxSpeed;
+    case Field::BaseOrbit: return &f.baseOrbit;
+    case Field::Mass: return &f.mass;
+    case Field::Agility: return &f.agility;
+    case Field::TimeFactor: return &f.timeFactor;
+    case Field::Delta: return &f.delta;
+    case Field::Refresh: return &f.refresh;
+    case Field::ClearEachFrame: break;
+    }
+    return nullptr;
+}
+
+double numberOf(const Figures& f, Field field)
+{
+    return *numberOf(const_cast<Figures&>(f), field);
+}
+
+/// A JSON string: escaped, and invalid UTF-8 (which no reader would take) replaced.
+std::string jsonString(std::string_view text)
+{
+    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+/// A JSON number that reads back to exactly `value` (finite).
+std::string jsonNumber(double value)
+{
+    // "-0" would be read as the integer 0, losing the sign.
+    if (value == 0 && std::signbit(value))
+        return "-0.0";
+    return numberText(value);
+}
+
+/// Appends the "figures" object, or returns false with `error` set when one is not finite.
+bool writeFigures(std::string& out, const Figures& f, std::string_view indent, std::string& error)
+{
+    out += "{\n";
+    for (const Field field : allFields) {
+        out += indent;
+        out += "  \"";
+        out += fieldKey(field);
+        out += "\": ";
+        if (field == Field::ClearEachFrame) {
+            out += f.clearEachFrame ? "true" : "false";
+            out += "\n";
+            continue;
+        }
+        const double v = numberOf(f, field);
+        if (!std::isfinite(v)) {
+            error = std::string(fieldLabel(field)) + " is " + (std::isnan(v) ? "not a number" : "infinite") +
+                    ", which a ship file cannot hold";
+            return false;
+        }
+        out += jsonNumber(v);
+        out += ",\n";
+    }
+    out += indent;
+    out += "}";
+    return true;
+}
+
+void writeHeader(std::string& out, std::string_view format)
+{
+    out += "{\n  \"format\": ";
+    out += jsonString(format);
+    out += ",\n  \"version\": ";
+    out += std::to_string(FormatVersion);
+    out += ",\n";
+}
+
+/// A value named in a message: short, on one line. A list or object is named by its kind
+/// only: its text could be long, and dumping one nested a million deep would recurse.
+std::string shown(const json& value)
+{
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
+    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+/// The figures of `object["figures"]`, the dialog's defaults for those left out.
+bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error)
+{
+    f = Figures{};
+    const auto it = object.find("figures");
+    if (it == object.end())
+        return true;
+    if (!it->is_object()) {
+        error = std::string(where) + "\"figures\" is not an object";
+        return false;
+    }
+    for (const Field field : allFields) {
+        const auto v = it->find(fieldKey(field));
+        if (v == it->end())
+            continue;
+        if (field == Field::ClearEachFrame) {
+            if (!v->is_boolean()) {
+                error = std::string(where) + "figure \"clear_each_frame\" is " + shown(*v) + ", not true or false";
+                return false;
+            }
+            f.clearEachFrame = v->get<bool>();
+        } else {
+            if (!v->is_number()) {
+                error = std::string(where) + "figure \"" + std::string(fieldKey(field)) + "\" is " + shown(*v) +
+                        ", not a number";
+                return false;
+            }
+            *numberOf(f, field) = v->get<double>();
+        }
+    }
+    return true;
+}
+
+bool readText(const json& object, const char* key, std::string_view where, std::string& out, std::string& error)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return true;
+    if (!it->is_string()) {
+        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + ", not text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+bool readFlag(const json& object, const char* key, std::string_view where, bool& out, std::string& error)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return true;
+    if (!it->is_boolean()) {
+        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + ", not true or false";
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
+
+bool readHistory(const json& top, Session& session, std::string& error)
+{
+    const auto it = top.find("history");
+    if (it == top.end())
+        return true;
+    if (!it->is_array()) {
+        error = "\"history\" is not a list";
+        return false;
+    }
+    if (it->size() > MaxHistoryEntries) {
+        error = "its history has " + std::to_string(it->size()) + " entries, more than " +
+                std::to_string(MaxHistoryEntries);
+        return false;
+    }
+    std::size_t pins = 0, baselines = 0;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        const std::string where = "history entry " + std::to_string(i + 1) + ": ";
+        if (!e.is_object()) {
+            error = where + "is not an object";
+            return false;
+        }
+        SessionEntry entry;
+        if (!readFigures(e, where, entry.figures, error) || !readText(e, "name", where, entry.name, error) ||
+            !readText(e, "note", where, entry.note, error) || !readFlag(e, "pinned", where, entry.pinned, error) ||
+            !readFlag(e, "baseline", where, entry.baseline, error))
+            return false;
+        if (entry.baseline && !entry.pinned) {
+            error = where + "is the baseline but not pinned";
+            return false;
+        }
+        pins += entry.pinned;
+        baselines += entry.baseline;
+        session.history.push_back(std::move(entry));
+    }
+    if (pins > MaxPins) {
+        error = "its history has " + std::to_string(pins) + " pinned entries, more than " + std::to_string(MaxPins);
+        return false;
+    }
+    if (baselines > 1) {
+        error = "its history has " + std::to_string(baselines) + " baselines, more than one";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view fieldKey(Field field)
+{
+    constexpr std::string_view keys[] = {"maxspeed", "baseorbit", "mass",    "agility",
+                                         "timefactor", "delta",   "refresh", "clear_each_frame"};
+    return keys[static_cast<int>(field)];
+}
+
+std::string_view fieldLabel(Field field)
+{
+    constexpr std::string_view labels[] = {"MaxSpeed",   "BaseOrbit", "Mass",    "Agility",
+                                           "TimeFactor", "Delta",     "Refresh", "Clear screen each frame"};
+    return labels[static_cast<int>(field)];
+}
+
+std::string fieldText(const Figures& figures, Field field)
+{
+    if (field == Field::ClearEachFrame)
+        return figures.clearEachFrame ? "on" : "off";
+    return numberText(numberOf(figures, field));
+}
+
+bool differs(const Figures& a, const Figures& b, Field field)
+{
+    if (field == Field::ClearEachFrame)
+        return a.clearEachFrame != b.clearEachFrame;
+    return std::bit_cast<std::uint64_t>(numberOf(a, field)) != std::bit_cast<std::uint64_t>(numberOf(b, field));
+}
+
+std::string numberText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "1e999" : "-1e999";
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+std::optional<Contents> parse(std::string_view text, std::string& error)
+{
+    json top;
+    try {
+        top = json::parse(text.begin(), text.end());
+    } catch (const json::out_of_range& e) {
+        // The only one the parser throws: a number beyond the largest double.
+        const std::string what = e.what();
+        error = "holds a number out of range (" + what.substr(what.find(']') + 2) + ")";
+        return std::nullopt;
+    } catch (const json::exception& e) {
+        const std::string what = e.what();
+        error = "is not JSON (" + what.substr(what.find(']') + 2) + ")";
+        return std::nullopt;
+    }
+    const auto format = top.is_object() ? top.find("format") : top.end();
+    if (!top.is_object() || format == top.end()) {
+        error = "is not a ship or session file (it has no \"format\")";
+        return std::nullopt;
+    }
+    const std::string* name = format->is_string() ? format->get_ptr<const std::string*>() : nullptr;
+    const bool isShip = name && *name == ShipFormat;
+    if (!isShip && !(name && *name == SessionFormat)) {
+        error = "is not a ship or session file (its format is " + shown(*format) + ")";
+        return std::nullopt;
+    }
+    const auto version = top.find("version");
+    if (version == top.end() || !version->is_number_integer()) {
+        error = "has no whole version number";
+        return std::nullopt;
+    }
+    if (version->is_number_unsigned() ? version->get<std::uint64_t>() > FormatVersion
+                                      : version->get<std::int64_t>() > FormatVersion) {
+        error = "is of a newer version (" + version->dump() + ") than this program reads (" +
+                std::to_string(FormatVersion) + ")";
+        return std::nullopt;
+    }
+    if (version->get<std::int64_t>() < 1) {
+        error = "has an unknown version (" + version->dump() + ")";
+        return std::nullopt;
+    }
+
+    Contents contents;
+    if (!readFigures(top, "", contents.ship.figures, error))
+        return std::nullopt;
+    if (isShip) {
+        if (!readText(top, "name", "", contents.ship.name, error) || !readText(top, "note", "", contents.ship.note, error))
+            return std::nullopt;
+        return contents;
+    }
+    Session session;
+    session.current = contents.ship.figures;
+    if (!readHistory(top, session, error))
+        return std::nullopt;
+    contents.session = std::move(session);
+    return contents;
+}
+
+std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error)
+{
+    const std::string name = path.string();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        error = name + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    // Read in pieces up to one byte past the limit, so that a pipe or a file that grows
+    // is bounded too.
+    std::string text;
+    char buffer[65536];
+    while (text.size() <= MaxFileBytes) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        text.append(buffer, n);
+        if (n < sizeof buffer)
+            break;
+    }
+    if (std::ferror(file.get())) {
+        error = name + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (text.size() > MaxFileBytes) {
+        error = name + ": is larger than 10 MB";
+        return std::nullopt;
+    }
+    std::optional<Contents> contents = parse(text, error);
+    if (!contents)
+        error = name + ": " + error;
+    return contents;
+}
+
+std::optional<std::string> writeShip(const Ship& ship, std::string& error)
+{
+    std::string out;
+    writeHeader(out, ShipFormat);
+    out += "  \"name\": " + jsonString(ship.name) + ",\n";
+    out += "  \"note\": " + jsonString(ship.note) + ",\n";
+    out += "  \"figures\": ";
+    if (!writeFigures(out, ship.figures, "  ", error))
+        return std::nullopt;
+    out += "\n}\n";
+    return out;
+}
+
+std::optional<std::string> writeSession(const Session& session, std::string& error)
+{
+    std::string out;
+    writeHeader(out, SessionFormat);
+    out += "  \"figures\": ";
+    if (!writeFigures(out, session.current, "  ", error))
+        return std::nullopt;
+    out += ",\n  \"history\": [";
+    for (std::size_t i = 0; i < session.history.size(); ++i) {
+        const SessionEntry& e = session.history[i];
+        out += i ? ",\n    {\n" : "\n    {\n";
+        out += "      \"name\": " + jsonString(e.name) + ",\n";
+        out += "      \"note\": " + jsonString(e.note) + ",\n";
+        out += std::string("      \"pinned\": ") + (e.pinned ? "true" : "false") + ",\n";
+        out += std::string("      \"baseline\": ") + (e.baseline ? "true" : "false") + ",\n";
+        out += "      \"figures\": ";
+        std::string why;
+        if (!writeFigures(out, e.figures, "      ", why)) {
+            error = "history entry " + std::to_string(i + 1) + ": " + why;
+            return std::nullopt;
+        }
+        out += "\n    }";
+    }
+    out += session.history.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+std::string shellQuote(std::string_view text)
+{
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
+    };
+    bool quote = text.empty();
+    for (const char c : text)
+        quote = quote || !plain(c);
+    if (!quote)
+        return std::string(text);
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out.push_back(c);
+    }
+    return out + "'";
+}
+
+std::string traceCommand(const Figures& f)
+{
+    std::string out = "trevalo-trace";
+    for (const Field field : {Field::MaxSpeed, Field::BaseOrbit, Field::Mass, Field::Agility, Field::Delta}) {
+        out += " --";
+        out += fieldKey(field);
+        out += " ";
+        out += shellQuote(fieldText(f, field));
+    }
+    return out;
+}
+
+} // namespace ship

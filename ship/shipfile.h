@@ -1,0 +1,113 @@
+#pragma once
+
+#include "motion/integrator.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Ship and session files: JSON that holds the dialog's figures (a ship) or a tuning
+/// history with the current figures (a session). No Qt, so the dialog and trevalo-trace
+/// read the same files the same way.
+namespace ship {
+
+/// Largest file read, in bytes; a larger one is refused before it is parsed.
+constexpr std::uintmax_t MaxFileBytes = 10u * 1024u * 1024u;
+/// The newest version of either format this program writes and reads.
+constexpr int FormatVersion = 1;
+/// Most entries a session's history holds.
+constexpr std::size_t MaxHistoryEntries = 100;
+/// Most pinned entries a session's history holds.
+constexpr std::size_t MaxPins = 6;
+
+/// Everything the dialog's fields and check box hold, each field read as a number; the
+/// defaults are the dialog's.
+struct Figures {
+    double maxSpeed = motion::ShipFigures{}.maxSpeed;   ///< length units per second
+    double baseOrbit = motion::ShipFigures{}.baseOrbit; ///< orbit radius, length units
+    double mass = motion::ShipFigures{}.mass;
+    double agility = motion::ShipFigures{}.agility;     ///< agility * mass is the time constant
+    double timeFactor = 1;                              ///< model ticks per second of real time
+    double delta = motion::ShipFigures{}.delta;         ///< tick length, seconds of model time
+    double refresh = 20;                                ///< drawing updates per second
+    bool clearEachFrame = false;                        ///< "Clear screen each frame"
+
+    /// The figures the motion model takes.
+    motion::ShipFigures motion() const { return {maxSpeed, baseOrbit, mass, agility, delta}; }
+    bool operator==(const Figures&) const = default;
+};
+
+/// The figures one by one, in the order of the file and the dialog's tab order.
+enum class Field { MaxSpeed, BaseOrbit, Mass, Agility, TimeFactor, Delta, Refresh, ClearEachFrame };
+constexpr int FieldCount = 8;
+
+/// The field's key in a file ("maxspeed", ..., "clear_each_frame").
+std::string_view fieldKey(Field field);
+/// The field's label in the dialog ("MaxSpeed", ..., "Clear screen each frame").
+std::string_view fieldLabel(Field field);
+/// The field's value as text: numberText() of the number, "on" or "off" for the check box.
+std::string fieldText(const Figures& figures, Field field);
+/// Whether the two figures differ in `field` (bit for bit, so 0 and -0 differ).
+bool differs(const Figures& a, const Figures& b, Field field);
+
+/// A ship file's contents.
+struct Ship {
+    std::string name; ///< may be empty
+    std::string note; ///< may be empty
+    Figures figures;
+};
+
+/// One entry of a session's history.
+struct SessionEntry {
+    Figures figures;
+    std::string name;
+    std::string note;
+    bool pinned = false;
+    bool baseline = false; ///< at most one entry, and only a pinned one
+};
+
+/// A session file's contents. The plotted series are not kept: the model is deterministic,
+/// so they are computed again from the figures.
+struct Session {
+    Figures current;                   ///< the figures in the dialog's fields
+    std::vector<SessionEntry> history; ///< newest first
+};
+
+/// What a file held: always figures for the dialog, and a history when it is a session.
+struct Contents {
+    Ship ship;                      ///< a session's current figures, without name or note
+    std::optional<Session> session; ///< set for a session file
+};
+
+/// Reads a ship or session file's text. On failure returns nothing and sets `error` to
+/// what is wrong, in a few words that follow a file name ("is not JSON: ...").
+std::optional<Contents> parse(std::string_view text, std::string& error);
+
+/// Reads a ship or session file. On failure returns nothing and sets `error` to one line
+/// that names the file and what is wrong. Reads at most MaxFileBytes + 1 bytes.
+std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error);
+
+/// The text of a ship file, or nothing with `error` set when a figure is not finite (JSON
+/// has no number for an infinity or NaN, so such a ship cannot be written).
+std::optional<std::string> writeShip(const Ship& ship, std::string& error);
+/// The text of a session file, or nothing with `error` set (see writeShip).
+std::optional<std::string> writeSession(const Session& session, std::string& error);
+
+/// The shortest decimal text that reads back to exactly `value`, both as JSON and in the
+/// dialog's field grammar: "9870", "0.1", "5e-324", "-0", "1.7976931348623157e+308".
+/// An infinity is "1e999" or "-1e999", which the field grammar reads back as one; NaN,
+/// which no field text gives, is "nan".
+std::string numberText(double value);
+
+/// `text` as one word for a POSIX shell: as it is when it holds only characters no shell
+/// treats specially, else in single quotes.
+std::string shellQuote(std::string_view text);
+
+/// The trevalo-trace command that traces these figures (TimeFactor, Refresh and the check
+/// box only pace and draw a run, so they have no option there).
+std::string traceCommand(const Figures& figures);
+
+} // namespace ship

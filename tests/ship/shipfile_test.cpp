@@ -1,0 +1,349 @@
+#include "ship/shipfile.h"
+
+#include "run/fieldtext.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+using ship::Figures;
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+/// A file in the test's own temporary folder, removed with the fixture.
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("trevalo-ship-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path write(const std::string& name, const std::string& text)
+    {
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::filesystem::path dir;
+};
+
+struct Awkward {
+    double value;
+    const char* text; ///< the shortest text that reads back to it
+};
+
+const Awkward awkward[] = {
+    {0.1, "0.1"},
+    {1e-300, "1e-300"},
+    {4.9e-324, "5e-324"},                                   // the least subnormal
+    {2.2250738585072009e-308, "2.225073858507201e-308"},    // the greatest subnormal
+    {2.2250738585072014e-308, "2.2250738585072014e-308"},   // the least normal
+    {1.7976931348623157e308, "1.7976931348623157e+308"},
+    {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+    {-0.0, "-0"},
+    {0.0, "0"},
+    {9870, "9870"},
+    {1152921504606846976.0, "1152921504606846976"},         // 2^60: read as a 64-bit integer
+    {1e22, "1e+22"},
+    {0.30000000000000004, "0.30000000000000004"},
+    {1.201179, "1.201179"},
+    {-2.5e-7, "-2.5e-07"},
+};
+
+TEST(NumberText, IsShortestAndReadsBackInTheFieldGrammar)
+{
+    for (const Awkward& a : awkward) {
+        SCOPED_TRACE(a.text);
+        EXPECT_EQ(ship::numberText(a.value), a.text);
+        EXPECT_TRUE(sameBits(run::fieldTextToDouble(std::string_view(ship::numberText(a.value))), a.value));
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ship::numberText(inf), "1e999");
+    EXPECT_EQ(ship::numberText(-inf), "-1e999");
+    EXPECT_EQ(run::fieldTextToDouble(std::string_view("-1e999")), -inf);
+}
+
+TEST(ShipFile, EveryAwkwardDoubleRoundTripsInEveryFigure)
+{
+    for (const Awkward& a : awkward) {
+        SCOPED_TRACE(a.text);
+        for (int k = 0; k < 7; ++k) {
+            ship::Ship s;
+            double* slots[] = {&s.figures.maxSpeed, &s.figures.baseOrbit, &s.figures.mass, &s.figures.agility,
+                               &s.figures.timeFactor, &s.figures.delta, &s.figures.refresh};
+            *slots[k] = a.value;
+            std::string error;
+            const auto text = ship::writeShip(s, error);
+            ASSERT_TRUE(text) << error;
+            const auto back = ship::parse(*text, error);
+            ASSERT_TRUE(back) << error << "\n" << *text;
+            const Figures& f = back->ship.figures;
+            const double read[] = {f.maxSpeed, f.baseOrbit, f.mass, f.agility, f.timeFactor, f.delta, f.refresh};
+            EXPECT_TRUE(sameBits(read[k], a.value)) << "figure " << k << " read " << read[k] << " from\n" << *text;
+        }
+    }
+}
+
+TEST(ShipFile, WritesTheDocumentedLayout)
+{
+    ship::Ship s;
+    s.name = "Default \"ship\"";
+    s.note = "line one\nline two";
+    s.figures.clearEachFrame = true;
+    std::string error;
+    EXPECT_EQ(*ship::writeShip(s, error), "{\n"
+                                           "  \"format\": \"trevalo-ship\",\n"
+                                           "  \"version\": 1,\n"
+                                           "  \"name\": \"Default \\\"ship\\\"\",\n"
+                                           "  \"note\": \"line one\\nline two\",\n"
+                                           "  \"figures\": {\n"
+                                           "    \"maxspeed\": 9870,\n"
+                                           "    \"baseorbit\": 5000,\n"
+                                           "    \"mass\": 1.201179,\n"
+                                           "    \"agility\": 2.029725,\n"
+                                           "    \"timefactor\": 1,\n"
+                                           "    \"delta\": 1,\n"
+                                           "    \"refresh\": 20,\n"
+                                           "    \"clear_each_frame\": true\n"
+                                           "  }\n"
+                                           "}\n");
+}
+
+TEST(ShipFile, ReadsTheIssueExampleAndDefaultsWhatIsLeftOut)
+{
+    std::string error;
+    const auto full = ship::parse(R"({"format": "trevalo-ship", "version": 1, "name": "Racer", "note": "n",
+        "figures": {"maxspeed": 9870, "baseorbit": 5000, "mass": 1.201179, "agility": 2.029725,
+        "timefactor": 10, "delta": 1, "refresh": 20, "clear_each_frame": false}})",
+                                  error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->ship.name, "Racer");
+    EXPECT_EQ(full->ship.note, "n");
+    Figures expected;
+    expected.timeFactor = 10;
+    EXPECT_EQ(full->ship.figures, expected);
+    EXPECT_FALSE(full->session);
+
+    const auto bare = ship::parse(R"({"format": "trevalo-ship", "version": 1, "figures": {"agility": 0.5}})", error);
+    ASSERT_TRUE(bare) << error;
+    Figures defaults;
+    defaults.agility = 0.5;
+    EXPECT_EQ(bare->ship.figures, defaults);
+    EXPECT_EQ(bare->ship.name, "");
+
+    // Unknown keys of the same version are passed over; an integer is a number too.
+    const auto extra = ship::parse(R"({"format": "trevalo-ship", "version": 1, "colour": "red",
+        "figures": {"mass": 2, "wings": 4}})", error);
+    ASSERT_TRUE(extra) << error;
+    EXPECT_EQ(extra->ship.figures.mass, 2.0);
+}
+
+TEST(ShipFile, RefusesToWriteWhatJsonCannotHold)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double Figures::*figure;
+        double value;
+        const char* message;
+    } cases[] = {
+        {&Figures::maxSpeed, inf, "MaxSpeed is infinite"},
+        {&Figures::refresh, -inf, "Refresh is infinite"},
+        {&Figures::agility, std::nan(""), "Agility is not a number"},
+    };
+    for (const auto& c : cases) {
+        ship::Ship s;
+        s.figures.*c.figure = c.value;
+        std::string error;
+        EXPECT_FALSE(ship::writeShip(s, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        ship::Session session;
+        session.history.push_back({s.figures, "", "", false, false});
+        error.clear();
+        EXPECT_FALSE(ship::writeSession(session, error));
+        EXPECT_NE(error.find(std::string("history entry 1: ") + c.message), std::string::npos) << error;
+    }
+}
+
+TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
+{
+    const std::string hundredAndOne = [] {
+        std::string list;
+        for (int i = 0; i < 101; ++i)
+            list += i ? ",{}" : "{}";
+        return list;
+    }();
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"empty", "", "is not JSON (parse error at line 1, column 1"},
+        {"text", "MaxSpeed = 9870\n", "is not JSON (parse error at line 1, column 1"},
+        {"cut short", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 1)", "is not JSON"},
+        {"bad UTF-8", "{\"format\": \"trevalo-ship\", \"version\": 1, \"name\": \"\xff\"}", "is not JSON"},
+        {"top a list", "[1, 2]", "is not a ship or session file (it has no \"format\")"},
+        {"no format", R"({"version": 1})", "is not a ship or session file (it has no \"format\")"},
+        {"another format", R"({"format": "gpx", "version": 1})", "is not a ship or session file (its format is \"gpx\")"},
+        {"format not text", R"({"format": 7, "version": 1})", "is not a ship or session file (its format is 7)"},
+        {"newer", R"({"format": "trevalo-ship", "version": 2})", "is of a newer version (2) than this program reads (1)"},
+        {"far newer", R"({"format": "trevalo-ship", "version": 18446744073709551615})", "is of a newer version"},
+        {"no version", R"({"format": "trevalo-ship"})", "has no whole version number"},
+        {"version text", R"({"format": "trevalo-ship", "version": "1"})", "has no whole version number"},
+        {"version 1.5", R"({"format": "trevalo-ship", "version": 1.5})", "has no whole version number"},
+        {"version 0", R"({"format": "trevalo-ship", "version": 0})", "has an unknown version (0)"},
+        {"figure text", R"({"format": "trevalo-ship", "version": 1, "figures": {"agility": "0.5"}})",
+         "figure \"agility\" is \"0.5\", not a number"},
+        {"figure null", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": null}})",
+         "figure \"mass\" is null, not a number"},
+        {"figure out of range", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 1e999}})",
+         "holds a number out of range"},
+        {"check box", R"({"format": "trevalo-ship", "version": 1, "figures": {"clear_each_frame": 1}})",
+         "figure \"clear_each_frame\" is 1, not true or false"},
+        {"figures a list", R"({"format": "trevalo-ship", "version": 1, "figures": [1]})", "\"figures\" is not an object"},
+        {"name a number", R"({"format": "trevalo-ship", "version": 1, "name": 5})", "\"name\" is 5, not text"},
+        {"long value", R"({"format": "trevalo-ship", "version": 1, "figures": {"agility": ")" + std::string(44, 'a') + "\"}}",
+         "figure \"agility\" is \"" + std::string(36, 'a') + "..., not a number"},
+        {"a list", R"({"format": "trevalo-ship", "version": 1, "note": ["a"]})", "\"note\" is a list, not text"},
+        {"deeply nested", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": )" + std::string(1000000, '[') +
+                              std::string(1000000, ']') + "}}",
+         "figure \"mass\" is a list, not a number"},
+        {"format an object", R"({"format": {"name": "trevalo-ship"}, "version": 1})",
+         "is not a ship or session file (its format is an object)"},
+        {"history not a list", R"({"format": "trevalo-session", "version": 1, "history": {}})", "\"history\" is not a list"},
+        {"entry not an object", R"({"format": "trevalo-session", "version": 1, "history": [{}, 3]})",
+         "history entry 2: is not an object"},
+        {"entry figure", R"({"format": "trevalo-session", "version": 1, "history": [{"figures": {"delta": true}}]})",
+         "history entry 1: figure \"delta\" is true, not a number"},
+        {"entry pinned", R"({"format": "trevalo-session", "version": 1, "history": [{"pinned": "yes"}]})",
+         "history entry 1: \"pinned\" is \"yes\", not true or false"},
+        {"too many entries", R"({"format": "trevalo-session", "version": 1, "history": [)" + hundredAndOne + "]}",
+         "its history has 101 entries, more than 100"},
+        {"seven pins",
+         R"({"format": "trevalo-session", "version": 1, "history": [{"pinned": true}, {"pinned": true},
+            {"pinned": true}, {"pinned": true}, {"pinned": true}, {"pinned": true}, {"pinned": true}]})",
+         "its history has 7 pinned entries, more than 6"},
+        {"baseline unpinned", R"({"format": "trevalo-session", "version": 1, "history": [{"baseline": true}]})",
+         "history entry 1: is the baseline but not pinned"},
+        {"two baselines",
+         R"({"format": "trevalo-session", "version": 1, "history": [{"pinned": true, "baseline": true},
+            {"pinned": true, "baseline": true}]})",
+         "its history has 2 baselines, more than one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = write("bad.json", c.text);
+        std::string error;
+        EXPECT_FALSE(ship::readFile(path, error));
+        EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST_F(TempDir, FilesOverTenMegabytesAreRefusedBeforeParsing)
+{
+    const std::string head = R"({"format": "trevalo-ship", "version": 1})";
+    std::string text = head + std::string(ship::MaxFileBytes - head.size(), ' ');
+    std::string error;
+    const auto atLimit = ship::readFile(write("limit.json", text), error);
+    EXPECT_TRUE(atLimit) << error;
+
+    text.push_back(' ');
+    const auto path = write("over.json", text);
+    EXPECT_FALSE(ship::readFile(path, error));
+    EXPECT_EQ(error, path.string() + ": is larger than 10 MB");
+}
+
+TEST_F(TempDir, AFileThatCannotBeReadSaysWhy)
+{
+    std::string error;
+    const auto missing = dir / "missing.json";
+    EXPECT_FALSE(ship::readFile(missing, error));
+    EXPECT_EQ(error, missing.string() + ": No such file or directory");
+    EXPECT_FALSE(ship::readFile(dir, error)); // a folder
+    EXPECT_EQ(error.rfind(dir.string() + ": ", 0), 0u) << error;
+}
+
+TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)
+{
+    ship::Session session;
+    session.current.agility = 0.5;
+    session.current.clearEachFrame = true;
+    Figures a, b, c;
+    b.mass = 1.5;
+    c.delta = 1e-300;
+    session.history = {{c, "Überflieger", "tab\tand \"quotes\"", true, false},
+                       {b, "", "", false, false},
+                       {a, "start", "", true, true}};
+    std::string error;
+    const auto text = ship::writeSession(session, error);
+    ASSERT_TRUE(text) << error;
+    const auto back = ship::parse(*text, error);
+    ASSERT_TRUE(back && back->session) << error;
+    EXPECT_EQ(back->ship.figures, session.current);
+    ASSERT_EQ(back->session->history.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& want = session.history[i];
+        const auto& got = back->session->history[i];
+        EXPECT_EQ(got.figures, want.figures);
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.note, want.note);
+        EXPECT_EQ(got.pinned, want.pinned);
+        EXPECT_EQ(got.baseline, want.baseline);
+    }
+
+    const auto empty = ship::writeSession(ship::Session{}, error);
+    ASSERT_TRUE(empty);
+    const auto emptyBack = ship::parse(*empty, error);
+    ASSERT_TRUE(emptyBack && emptyBack->session) << error << *empty;
+    EXPECT_TRUE(emptyBack->session->history.empty());
+}
+
+TEST(ShellQuote, QuotesOnlyWhatAShellWouldTouch)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"9870", "9870"},
+        {"-1.7976931348623157e+308", "-1.7976931348623157e+308"},
+        {"", "''"},
+        {"a b", "'a b'"},
+        {"it's", "'it'\\''s'"},
+        {"$(rm -rf ~)", "'$(rm -rf ~)'"},
+        {"`x`;*?[]", "'`x`;*?[]'"},
+        {"new\nline", "'new\nline'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ship::shellQuote(c.in), c.out);
+}
+
+TEST(TraceCommand, GivesTheFiguresThatShapeTheOrbit)
+{
+    Figures f;
+    f.agility = 0.5;
+    f.mass = -0.0;
+    f.timeFactor = 100;
+    EXPECT_EQ(ship::traceCommand(f),
+              "trevalo-trace --maxspeed 9870 --baseorbit 5000 --mass -0 --agility 0.5 --delta 1");
+}
+
+} // namespace

@@ -419,7 +419,18 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     }
 
     try {
-        app.parse(std::vector<std::string>(args.rbegin(), args.rend())); // the parser takes them last first
+        // "--name=" gives the empty text, not the next argument, which is how the parser
+        // would read it.
+        std::vector<std::string> given;
+        for (const std::string_view arg : args) {
+            if (arg.size() > 3 && arg.starts_with("--") && arg.ends_with('=') && arg.find('=') == arg.size() - 1) {
+                given.emplace_back(arg.substr(0, arg.size() - 1));
+                given.emplace_back();
+            } else {
+                given.emplace_back(arg);
+            }
+        }
+        app.parse(std::vector<std::string>(given.rbegin(), given.rend())); // the parser takes them last first
     } catch (const CLI::CallForHelp&) {
         reading.options.help = true;
     } catch (const CLI::ParseError& e) {

@@ -128,6 +128,9 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--summary=false"}, "option --summary takes no value"}, // once quietly printed a trace
         {{"--summary=0", "--frames", "3"}, "option --summary takes no value"},
         {{"--help=no"}, "option --help takes no value"},
+        {{"--mass=", "5"}, "--mass: ''"},            // "=" with nothing after it is the empty text,
+        {{"--frames=", "--every", "2"}, "--frames: ''"}, // not the next argument
+        {{"--summary="}, "option --summary takes no value"},
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);

@@ -1,7 +1,7 @@
 #include "app/keshdlg.h"
 
 #include "app/aboutdlg.h"
-#include "app/analysiswindow.h"
+#include "app/workbench/analysiswindow.h"
 #include "display/drawing.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
@@ -54,8 +54,7 @@ void CKeshDlg::openAnalysis()
 {
     if (!analysis_) {
         analysis_ = new AnalysisWindow(this);
-        // Beside the dialog, not over it.
-        analysis_->move(frameGeometry().topRight() + QPoint(8, 0));
+        analysis_->placeBeside(this);
     }
     analysis_->show();
     analysis_->raise();

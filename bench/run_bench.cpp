@@ -1,7 +1,7 @@
 // The costs of a run: one drawn frame against the bare drawing of the same line and
 // circle, the time from Stop until the worker has returned, the pace of model time, and
 // the longest gap between the user-interface thread's events during a fast run.
-#include "app/analysiswindow.h"
+#include "app/workbench/analysiswindow.h"
 #include "app/keshdlg.h"
 #include "display/drawing.h"
 #include "display/framerenderer.h"
@@ -24,9 +24,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <thread>
 
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +227,83 @@ void BM_AnalysisUpdate(benchmark::State& state, const char* delta)
 }
 BENCHMARK_CAPTURE(BM_AnalysisUpdate, default_figures, "1")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnalysisUpdate, delta_0_1, "0.1")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// The peak resident memory of this process since the last call, in bytes (Linux resets
+/// the peak when told so through clear_refs).
+long peakResidentSinceReset()
+{
+    long kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+long residentNow()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+/// BaseOrbit cleared, then 6000 typed a key every 200 ms (slower than the debounce, so
+/// every prefix is asked for: 0, 6 and 60 never settle and take a million frames each):
+/// from the last keystroke until the plots show 6000, and the peak memory of the
+/// process above what it held before the edit.
+void BM_AnalysisTyping(benchmark::State& state)
+{
+    CKeshDlg dlg;
+    dlg.show();
+    dlg.openAnalysis();
+    AnalysisWindow* win = dlg.analysisWindow();
+    const auto settled = [win] { return win->shown() && !win->busy(); };
+    const auto wait = [](const std::function<bool()>& done) {
+        while (!done())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    wait(settled);
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_BASEORBIT));
+    double total = 0;
+    long peak = 0;
+    int n = 0;
+    for (auto _ : state) {
+        edit->setText(QStringLiteral("5000"));
+        wait(settled);
+        const long before = residentNow();
+        peakResidentSinceReset();
+        QElapsedTimer t;
+        for (const char* text : {"", "6", "60", "600", "6000"}) {
+            edit->setText(QString::fromLatin1(text));
+            t.start();
+            QElapsedTimer key;
+            key.start();
+            if (QString::fromLatin1(text) != "6000")
+                wait([&key] { return key.elapsed() >= 200; });
+        }
+        wait([&] { return settled() && win->shown()->figures.baseOrbit == 6000; });
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        peak = std::max(peak, peakResidentSinceReset() - before);
+        ++n;
+    }
+    state.counters["ms_after_debounce"] = total / n * 1e3 - 150;
+    state.counters["peak_mb"] = peak / 1048576.0;
+    dlg.reject();
+}
+BENCHMARK(BM_AnalysisTyping)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 /// The user-interface thread during a fast run (TimeFactor 100, Refresh 1000) for three
 /// seconds, with the analysis window open or closed: its processor time (the run's

@@ -1,27 +1,46 @@
-#include "app/analysiswindow.h"
+#include "app/workbench/analysiswindow.h"
 #include "app/keshdlg.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
 #include "tests/support/modal.h"
 #include "trace/trace.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::waitUntil;
 
@@ -89,9 +108,36 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    /// Saves with `save` to `path`, expecting it to fail: the error and the message shown.
+    std::pair<QString, QString> failedSave(void (AnalysisWindow::*save)(const QString&), const QString& path)
+    {
+        QString message;
+        testsupport::whenShown<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
+        QSignalSpy spy(win, &AnalysisWindow::saveFinished);
+        (win->*save)(path);
+        EXPECT_TRUE(waitUntil([&] { return !spy.isEmpty() && !message.isEmpty(); }));
+        return {spy.isEmpty() ? QString() : spy.front().at(1).toString(), message};
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
     CKeshDlg dlg;
     AnalysisWindow* win = nullptr;
 };
+
+const QByteArray Old = "old contents\n";
 
 } // namespace
 
@@ -237,4 +283,195 @@ TEST(AnalysisLifetime, OpenedDuringARunItShowsThatRun)
     EXPECT_EQ(win->shown()->figures.agility, 1);
     EXPECT_TRUE(win->fieldsDifferNoteShown());
     dlg.reject();
+}
+
+TEST_F(Analysis, ASaveOverAFileKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("summary.csv");
+    write(path, Old);
+    ASSERT_EQ(::chmod(QFile::encodeName(path), 0600), 0);
+    const QByteArray summary = saved(&AnalysisWindow::saveSummaryTo, path);
+    EXPECT_TRUE(summary.startsWith("maxspeed,")) << summary.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Analysis, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target.csv"), link = dir.filePath("link.csv");
+    write(target, Old);
+    ASSERT_TRUE(QFile::link(target, link));
+    const QByteArray summary = saved(&AnalysisWindow::saveSummaryTo, link);
+    EXPECT_TRUE(summary.startsWith("maxspeed,"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), summary);
+}
+
+TEST_F(Analysis, ASaveOverAWritableFileInAFolderThatCannotBeWrittenWritesTheFileInPlace)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked"), path = folder + "/summary.csv";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    write(path, Old);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder), 0555), 0);
+    // Root writes into any folder: as root, save as nobody, whom the permissions bind.
+    // glibc's seteuid changes every thread's, the saver's included.
+    struct Restore {
+        QString folder;
+        bool asRoot = ::geteuid() == 0;
+        ~Restore()
+        {
+            if (asRoot && ::geteuid() != 0 && ::seteuid(0) != 0)
+                std::abort(); // the rest of the tests must not run as another user
+            ::chmod(QFile::encodeName(folder), 0755);
+        }
+    } restore{folder};
+    if (restore.asRoot && ::seteuid(65534) != 0)
+        GTEST_SKIP() << "running as root and cannot act as another user, so no folder is unwritable here";
+    ASSERT_NE(::faccessat(AT_FDCWD, QFile::encodeName(folder), W_OK, AT_EACCESS), 0) << "the folder is writable after all";
+    ASSERT_EQ(::faccessat(AT_FDCWD, QFile::encodeName(path), W_OK, AT_EACCESS), 0);
+    const QByteArray summary = saved(&AnalysisWindow::saveSummaryTo, path);
+    EXPECT_TRUE(summary.startsWith("maxspeed,")) << summary.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"summary.csv"});
+}
+
+TEST_F(Analysis, ASaveTakesANameOfTheLongestLength)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(251, 'a') + ".csv"); // 255 bytes, NAME_MAX
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over a file" : "a new file");
+        if (existing)
+            write(path, Old);
+        EXPECT_TRUE(saved(&AnalysisWindow::saveSummaryTo, path).startsWith("maxspeed,"));
+    }
+}
+
+TEST_F(Analysis, ADataExportWhoseWritesFailSaysWhyAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.csv");
+    write(file, Old);
+    struct Case {
+        const char* what;
+        QString path;
+        rlim_t sizeLimit; // for files this process writes, bytes
+    };
+    for (const Case& c : {Case{"a device that is always full", QStringLiteral("/dev/full"), RLIM_INFINITY},
+                          Case{"a file that outgrows the size allowed", file, 4096}}) {
+        SCOPED_TRACE(c.what);
+        rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        rlimit limit = before;
+        limit.rlim_cur = std::min(c.sizeLimit, before.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto [error, message] = failedSave(&AnalysisWindow::saveDataTo, c.path);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(message.contains(c.path) && message.contains(error)) << message.toStdString();
+    }
+    EXPECT_EQ(contents(file), Old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
+    QFileInfo full("/dev/full");
+    EXPECT_FALSE(full.isFile()); // still the device, not a file put in its place
+}
+
+TEST_F(Analysis, ANewerRequestCancelsTheAnalysisRunningNow)
+{
+    // The analysis of Agility 7 runs until it is cancelled.
+    struct Seen {
+        std::atomic<bool> waiting{false}, cancelled{false};
+    };
+    const auto seen = std::make_shared<Seen>();
+    win->setCompute([seen](const motion::ShipFigures& figures, const std::atomic<bool>* cancel) {
+        if (figures.agility != 7)
+            return computeAnalysis(figures, cancel);
+        seen->waiting = true;
+        while (!cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen->cancelled = true;
+        return AnalysisResult{figures, {}, 0, {}, {}};
+    });
+    type(IDC_AGILITY, "7");
+    ASSERT_TRUE(waitUntil([&] { return seen->waiting.load(); }));
+    type(IDC_AGILITY, "3");
+    ASSERT_TRUE(waitUntil([this] { return win->shown()->figures.agility == 3 && !win->busy(); }));
+    EXPECT_TRUE(seen->cancelled);
+}
+
+TEST_F(Analysis, AFailedAnalysisSaysWhyAndTheWindowGoesOn)
+{
+    win->setCompute([](const motion::ShipFigures& figures, const std::atomic<bool>* cancel) -> AnalysisResult {
+        if (figures.agility == 8)
+            throw std::bad_alloc();
+        if (figures.agility == 9)
+            throw std::runtime_error("the model broke");
+        return computeAnalysis(figures, cancel);
+    });
+    for (const auto& [agility, reason] : {std::pair{"8", "not enough memory"}, std::pair{"9", "the model broke"}}) {
+        SCOPED_TRACE(agility);
+        type(IDC_AGILITY, agility);
+        ASSERT_TRUE(waitUntil([&] { return !win->busy() && win->failure().contains(QString::fromLatin1(reason)); }))
+            << win->failure().toStdString();
+    }
+    type(IDC_AGILITY, "3");
+    ASSERT_TRUE(waitUntil([this] { return win->shown()->figures.agility == 3 && !win->busy(); }));
+    EXPECT_TRUE(win->failure().isEmpty());
+}
+
+TEST_F(Analysis, AHiddenWindowAnalysesNothingAndCatchesUpWhenShown)
+{
+    win->close();
+    const std::uint64_t started = win->analysesStarted();
+    type(IDC_MASS, "1.5");
+    EXPECT_FALSE(win->busy()); // not even waiting for the typing to end
+    testsupport::pumpEvents(300);
+    EXPECT_EQ(win->analysesStarted(), started);
+
+    dlg.openAnalysis();
+    ASSERT_TRUE(waitUntil([this] { return win->shown()->figures.mass == 1.5 && !win->busy(); }));
+    EXPECT_EQ(win->analysesStarted(), started + 1);
+}
+
+TEST_F(Analysis, PlotsTickRoundAndShowWholeLegendsAndTheWindowFitsTheScreen)
+{
+    const QRect room = win->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(win->frameGeometry())) << "window " << win->frameGeometry().width() << "x"
+                                                     << win->frameGeometry().height() << " on " << room.width() << "x"
+                                                     << room.height();
+    for (const QSize size : {win->size(), QSize(1100, 720)}) { // as placed here, and as on a larger screen
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        win->resize(size);
+        testsupport::pumpEvents(50);
+        const auto views = win->findChildren<QChartView*>();
+        ASSERT_EQ(views.size(), 2);
+        for (QChartView* view : views) {
+            for (QAbstractAxis* a : view->chart()->axes()) {
+                const auto* axis = qobject_cast<QValueAxis*>(a);
+                ASSERT_NE(axis, nullptr);
+                EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+                EXPECT_EQ(axis->tickAnchor(), 0);
+                const double step = axis->tickInterval();
+                const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+                EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
+                    << step;
+                const double ticks = (axis->max() - axis->min()) / step;
+                EXPECT_GE(ticks, 2);
+                EXPECT_LE(ticks, 10);
+            }
+            for (QGraphicsItem* item : view->scene()->items()) {
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
+                    EXPECT_FALSE(text->toPlainText().contains("...")) << text->toPlainText().toStdString();
+                }
+            }
+        }
+    }
 }

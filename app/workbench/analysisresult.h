@@ -1,0 +1,20 @@
+#pragma once
+
+#include "analysis/orbit.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+/// What one analysis of the typed figures gives: the summary (as `trevalo-trace --summary`
+/// prints it) and the plotted series, "until settled" plus two laps.
+struct AnalysisResult {
+    motion::ShipFigures figures;
+    analysis::Summary summary;
+    std::uint64_t frames = 0;     ///< frames plotted
+    std::vector<double> distance; ///< per frame, length units
+    std::vector<double> speed;    ///< per frame, length units per second
+};
+
+/// Computes a result; any thread. Ends early, with a partial result, once `cancel` is set.
+AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::atomic<bool>* cancel = nullptr);

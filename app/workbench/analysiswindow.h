@@ -16,6 +16,7 @@ class FiguresView;
 class FileActions;
 class PlotsView;
 class QLabel;
+class QSplitter;
 class WorkbenchController;
 
 namespace run {
@@ -111,6 +112,7 @@ private:
     Compute compute_;
     FileActions* files_ = nullptr;
     WorkbenchController* workbench_ = nullptr;
+    QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Runner analysis_;

@@ -62,8 +62,10 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     splitter->addWidget(comparisonView_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setMinimumWidth(560);
+    splitter->setMinimumWidth(150); // small screens: the plots come first
     panel_ = splitter;
+    // The workbench's views take the room the plots leave, never the plots' own.
+    pathPlot_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
     connect(historyView_, &HistoryView::entrySelected, this, &WorkbenchController::select);
     connect(historyView_, &HistoryView::restoreRequested, this, &WorkbenchController::restore);

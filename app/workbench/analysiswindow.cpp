@@ -96,6 +96,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     split_->addWidget(plots_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 2);
+    split_->setSizes({560, 900}); // room for the comparison table's first pins
     body->addWidget(split_, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);

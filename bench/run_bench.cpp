@@ -2,6 +2,7 @@
 // circle, the time from Stop until the worker has returned, the pace of model time, and
 // the longest gap between the user-interface thread's events during a fast run.
 #include "app/workbench/analysiswindow.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "app/keshdlg.h"
 #include "display/drawing.h"
 #include "display/framerenderer.h"
@@ -28,10 +29,39 @@
 #include <functional>
 #include <thread>
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace {
+
+/// Waits until the analysis window shows what it was asked for last.
+void settle(AnalysisWindow* win)
+{
+    while (!win->shown() || win->busy())
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+/// Makes `n` history entries, Agility 0.5, 0.51, ..., each an analysis of its own; the
+/// workbench's clock moves 10 s between them, so none amends the one before.
+void makeEntries(CKeshDlg& dlg, int n)
+{
+    AnalysisWindow* win = dlg.analysisWindow();
+    auto now = std::make_shared<workbench::Time>();
+    win->workbench()->setClock([now] { return *now += std::chrono::seconds(10); });
+    settle(win);
+    for (int i = 0; i < n; ++i) {
+        dlg.SetDlgItemText(IDC_AGILITY, QString::number(0.5 + i * 0.01));
+        settle(win);
+    }
+}
+
+/// Pins the newest `n` entries.
+void pinNewest(AnalysisWindow* win, int n)
+{
+    for (int i = 0; i < n; ++i)
+        win->workbench()->pin(static_cast<std::size_t>(i));
+}
 
 /// A surface and a dialog for the renderer, with a ship that moves a little every frame.
 struct RendererWorld {
@@ -312,6 +342,7 @@ BENCHMARK(BM_AnalysisTyping)->UseManualTime()->Iterations(5)->Unit(benchmark::kM
 void BM_RunWithAnalysis(benchmark::State& state)
 {
     const bool open = state.range(0) != 0;
+    const int pins = static_cast<int>(state.range(1));
     double cpu = 0, longestGapMs = 0;
     for (auto _ : state) {
         CKeshDlg dlg;
@@ -321,8 +352,12 @@ void BM_RunWithAnalysis(benchmark::State& state)
         if (open) {
             dlg.openAnalysis();
             AnalysisWindow* win = dlg.analysisWindow();
-            while (!win->shown() || win->busy())
-                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (pins > 0) {
+                makeEntries(dlg, pins);
+                pinNewest(win, pins);
+                dlg.SetDlgItemText(IDC_AGILITY, QStringLiteral("2.029725"));
+            }
+            settle(win);
         }
         for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 300;) { // first paints
             if (!settle.isValid())
@@ -362,7 +397,67 @@ void BM_RunWithAnalysis(benchmark::State& state)
     state.counters["ui_cpu_s"] = cpu;
     state.counters["longest_gap_ms"] = longestGapMs;
 }
-BENCHMARK(BM_RunWithAnalysis)->Arg(0)->Arg(1)->ArgName("open")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RunWithAnalysis)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 6})
+    ->ArgNames({"open", "pins"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+/// From the last keystroke in a field until the workbench shows the new plots beside six
+/// pinned entries (plots, path plot, table and history list), the 150 ms debounce included.
+void BM_WorkbenchUpdate(benchmark::State& state)
+{
+    CKeshDlg dlg;
+    dlg.show();
+    dlg.openAnalysis();
+    AnalysisWindow* win = dlg.analysisWindow();
+    makeEntries(dlg, 6);
+    pinNewest(win, 6);
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_DELTA));
+    double total = 0;
+    int n = 0;
+    for (auto _ : state) {
+        edit->setText(QStringLiteral("2"));
+        settle(win);
+        QElapsedTimer t;
+        t.start();
+        edit->setText(QStringLiteral("1"));
+        settle(win);
+        const double s = t.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        total += s;
+        ++n;
+    }
+    state.counters["ms_after_debounce"] = total / n * 1e3 - 150;
+    dlg.reject();
+}
+BENCHMARK(BM_WorkbenchUpdate)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// The memory a hundred history entries take: the heap the process grew by while they
+/// were made (list items and all), and what the workbench itself keeps for them.
+void BM_HistoryMemory(benchmark::State& state)
+{
+    double heapMb = 0, keptMb = 0;
+    for (auto _ : state) {
+        CKeshDlg dlg;
+        dlg.show();
+        dlg.openAnalysis();
+        AnalysisWindow* win = dlg.analysisWindow();
+        makeEntries(dlg, 1);
+        const auto before = mallinfo2();
+        makeEntries(dlg, 100);
+        const auto after = mallinfo2();
+        heapMb = (static_cast<double>(after.uordblks) - static_cast<double>(before.uordblks)) / (1024 * 1024);
+        keptMb = static_cast<double>(win->workbench()->bytes()) / (1024 * 1024);
+        state.counters["entries"] = static_cast<double>(win->workbench()->history().entries().size());
+        dlg.reject();
+    }
+    state.counters["heap_mb"] = heapMb;
+    state.counters["kept_mb"] = keptMb;
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -21,6 +21,7 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
     // are kept per frame, not the frames.
     AnalysisResult r;
     r.figures = figures;
+    PathThinner path;
     motion::MotionState s;
     motion::setUpShip(s, figures);
     int frameInTick = 0;
@@ -34,6 +35,7 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
         const bool lapDone = tally.add(f);
         r.distance.push_back(std::sqrt(f.position.x * f.position.x + f.position.y * f.position.y));
         r.speed.push_back(std::sqrt(f.velocity.x * f.velocity.x + f.velocity.y * f.velocity.y));
+        path.add(f.position.x, f.position.y);
         if (!lapDone)
             continue;
         if (settled) {
@@ -57,5 +59,7 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
     }
     r.summary = last.summary();
     r.frames = r.distance.size();
+    // Thinned here, on the job thread, so that keeping an entry costs the interface nothing.
+    r.series = std::make_shared<const EntrySeries>(makeEntrySeries(r.distance, r.speed, path.take(), figures.delta));
     return r;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "analysis/orbit.h"
+#include "app/workbench/entryseries.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// What one analysis of the typed figures gives: the summary (as `trevalo-trace --summary`
@@ -14,6 +16,7 @@ struct AnalysisResult {
     std::uint64_t frames = 0;     ///< frames plotted
     std::vector<double> distance; ///< per frame, length units
     std::vector<double> speed;    ///< per frame, length units per second
+    std::shared_ptr<const EntrySeries> series; ///< thinned, for the workbench to keep
 };
 
 /// Computes a result; any thread. Ends early, with a partial result, once `cancel` is set.

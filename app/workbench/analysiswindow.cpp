@@ -2,7 +2,9 @@
 
 #include "app/workbench/figuresview.h"
 #include "app/workbench/fileactions.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/plotsview.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "run/rundialog.h"
 
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -21,7 +24,8 @@ namespace {
 
 constexpr int DebounceMs = 150;
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
-constexpr QSize DefaultSize(1100, 720);
+constexpr QSize DefaultSize(1640, 900);
+constexpr int WorkbenchRoom = 1200; // narrower than this, the history starts folded away
 constexpr int Gap = 8; // between the dialog and the window beside it
 constexpr int SideWidth = 360; // the figures beside the plots, at most
 
@@ -67,6 +71,15 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addWidget(saveData);
     buttons->addWidget(saveSummary);
     buttons->addWidget(savePlots);
+
+    workbench_ = new WorkbenchController(this, dialog, dialogFields(dialog), [this](const motion::ShipFigures& f) {
+        if (!running_)
+            request(f);
+    }, plots_->distanceChart(), plots_->speedChart());
+    connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
+    auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
+    connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
+    buttons->addWidget(saveSession);
     buttons->addStretch();
 
     figures_->setMaximumWidth(SideWidth);
@@ -76,9 +89,15 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     side->addWidget(figures_);
     side->addWidget(note_);
     side->addWidget(failure_);
-    side->addStretch();
+    side->addWidget(workbench_->pathPlot(), 1);
     auto* body = new QHBoxLayout;
-    body->addWidget(plots_, 1);
+    split_ = new QSplitter(Qt::Horizontal);
+    split_->addWidget(workbench_->panel());
+    split_->addWidget(plots_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 2);
+    split_->setSizes({560, 900}); // room for the comparison table's first pins
+    body->addWidget(split_, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
@@ -131,6 +150,10 @@ void AnalysisWindow::placeBeside(const QWidget* dialog)
     // the dialog's.
     const QSize frame = beside.size() - dialog->geometry().size();
     resize(DefaultSize.boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    // On a small screen the plots keep their room and the workbench's history starts
+    // folded away at the left edge, from where it is dragged open.
+    if (width() < WorkbenchRoom)
+        split_->setSizes({0, width()});
     const QSize outer = size() + frame;
     int x = room.right() + 1 - outer.width(); // over the dialog's right part
     if (beside.right() + Gap + outer.width() <= room.right())
@@ -219,6 +242,7 @@ void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
     shown_ = std::move(result);
     figures_->showSummary(shown_->summary);
     plots_->showResult(shown_);
+    workbench_->resultShown(shown_);
     applyCursor();
     emit updated();
 }

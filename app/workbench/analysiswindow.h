@@ -16,6 +16,8 @@ class FiguresView;
 class FileActions;
 class PlotsView;
 class QLabel;
+class QSplitter;
+class WorkbenchController;
 
 namespace run {
 class RunDialog;
@@ -54,6 +56,8 @@ public:
     bool fieldsDifferNoteShown() const;
     /// The model time of the run cursor, or none when no run is going.
     std::optional<double> cursorTime() const { return cursorTime_; }
+    /// The tuning workbench: history, pins, comparison and path plot.
+    WorkbenchController* workbench() const { return workbench_; }
     /// Whether an analysis is waiting or running.
     bool busy() const { return analysis_.busy() || debounce_.isActive(); }
     /// How many analyses have been started.
@@ -107,6 +111,8 @@ private:
     QLabel* failure_ = nullptr;
     Compute compute_;
     FileActions* files_ = nullptr;
+    WorkbenchController* workbench_ = nullptr;
+    QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Runner analysis_;

@@ -165,6 +165,16 @@ void PlotsView::setCursorTime(std::optional<double> time)
     applyCursor();
 }
 
+QChart* PlotsView::distanceChart() const
+{
+    return distanceView_->chart();
+}
+
+QChart* PlotsView::speedChart() const
+{
+    return speedView_->chart();
+}
+
 void PlotsView::replot()
 {
     if (!shown_)
@@ -227,6 +237,7 @@ void PlotsView::replot()
     else
         captureLine_->clear();
     captureLine_->setVisible(r.summary.captureTime.has_value());
+    emit replotted();
     applyCursor();
 }
 

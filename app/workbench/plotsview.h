@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QChart;
 class QChartView;
 class QFrame;
 class QLineSeries;
@@ -24,6 +25,13 @@ public:
     void showResult(std::shared_ptr<const AnalysisResult> result);
     /// Puts the run cursor at this model time, or takes it away.
     void setCursorTime(std::optional<double> time);
+    /// The distance and speed charts, for the workbench's overlays.
+    QChart* distanceChart() const;
+    QChart* speedChart() const;
+
+signals:
+    /// The plots have been drawn again; overlays may widen the axes now.
+    void replotted();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

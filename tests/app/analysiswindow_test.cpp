@@ -1,4 +1,6 @@
 #include "app/workbench/analysiswindow.h"
+#include "app/workbench/pathplot.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "app/keshdlg.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
@@ -398,7 +400,7 @@ TEST_F(Analysis, ANewerRequestCancelsTheAnalysisRunningNow)
         while (!cancel->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         seen->cancelled = true;
-        return AnalysisResult{figures, {}, 0, {}, {}};
+        return AnalysisResult{figures, {}, 0, {}, {}, nullptr};
     });
     type(IDC_AGILITY, "7");
     ASSERT_TRUE(waitUntil([&] { return seen->waiting.load(); }));
@@ -451,7 +453,9 @@ TEST_F(Analysis, PlotsTickRoundAndShowWholeLegendsAndTheWindowFitsTheScreen)
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         win->resize(size);
         testsupport::pumpEvents(50);
-        const auto views = win->findChildren<QChartView*>();
+        // The two plots against time; the workbench's path plot keeps equal scales instead.
+        auto views = win->findChildren<QChartView*>();
+        views.removeAll(win->workbench()->pathPlot());
         ASSERT_EQ(views.size(), 2);
         for (QChartView* view : views) {
             for (QAbstractAxis* a : view->chart()->axes()) {

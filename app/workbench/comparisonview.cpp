@@ -1,0 +1,82 @@
+#include "app/workbench/comparisonview.h"
+
+#include <QHeaderView>
+
+#include <cmath>
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+/// A change, to four figures: enough to see which way and how far.
+QString signedNumber(double v)
+{
+    return (v > 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'g', 4);
+}
+
+} // namespace
+
+ComparisonView::ComparisonView(QWidget* parent)
+    : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setWordWrap(true);
+    setToolTip(QString::fromUtf8(workbench::directionRule().data(),
+                                 static_cast<qsizetype>(workbench::directionRule().size())));
+    const auto rules = workbench::rowRules();
+    setRowCount(static_cast<int>(rules.size()));
+    QStringList labels;
+    for (const workbench::RowRule& rule : rules)
+        labels << QString::fromUtf8(rule.label.data(), static_cast<qsizetype>(rule.label.size()));
+    setVerticalHeaderLabels(labels);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+QColor ComparisonView::betterColor()
+{
+    return QColor(0xC8, 0xF0, 0xC8);
+}
+
+QColor ComparisonView::worseColor()
+{
+    return QColor(0xF8, 0xC8, 0xC8);
+}
+
+void ComparisonView::setSubjects(std::span<const workbench::Subject> subjects, std::optional<std::size_t> baseline)
+{
+    const workbench::Comparison table = workbench::compare(subjects, baseline);
+    setColumnCount(static_cast<int>(table.cells.size()));
+    QStringList titles;
+    for (std::size_t c = 0; c < table.titles.size(); ++c)
+        titles << QString::fromStdString(table.titles[c]) + (baseline == c ? QStringLiteral("\n(baseline)") : QString());
+    setHorizontalHeaderLabels(titles);
+    for (std::size_t c = 0; c < table.cells.size(); ++c) {
+        for (std::size_t r = 0; r < table.cells[c].size(); ++r) {
+            const workbench::Cell& cell = table.cells[c][r];
+            QString text = cell.value ? number(*cell.value) : QStringLiteral("-");
+            QColor background;
+            if (cell.change) {
+                const workbench::Change& change = *cell.change;
+                if (change.absolute) {
+                    text += "\n" + signedNumber(*change.absolute);
+                    if (change.percent)
+                        text += " (" + signedNumber(*change.percent) + " %)";
+                }
+                if (change.verdict == workbench::Verdict::Better)
+                    background = betterColor();
+                else if (change.verdict == workbench::Verdict::Worse)
+                    background = worseColor();
+            }
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (background.isValid())
+                item->setBackground(background);
+            setItem(static_cast<int>(r), static_cast<int>(c), item);
+        }
+    }
+}

@@ -1,0 +1,91 @@
+#include "app/workbench/entryseries.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::size_t EntrySeries::bytes() const
+{
+    return sizeof *this + static_cast<std::size_t>(distance.capacity() + speed.capacity() + path.capacity()) * sizeof(QPointF);
+}
+
+QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, int columns)
+{
+    QList<QPointF> points;
+    const std::size_t n = values.size();
+    if (n == 0 || columns <= 0)
+        return points;
+    const std::size_t per = std::max<std::size_t>(1, (n + columns - 1) / static_cast<std::size_t>(columns));
+    points.reserve(static_cast<qsizetype>(2 * ((n + per - 1) / per)));
+    const auto time = [delta](std::size_t i) { return static_cast<double>(i) * delta / 10; };
+    for (std::size_t start = 0; start < n; start += per) {
+        const std::size_t end = std::min(n, start + per);
+        std::size_t lo = n, hi = n;
+        for (std::size_t i = start; i < end; ++i) {
+            if (!std::isfinite(values[i]))
+                continue;
+            if (lo == n || values[i] < values[lo])
+                lo = i;
+            if (hi == n || values[i] > values[hi])
+                hi = i;
+        }
+        if (lo == n)
+            continue;
+        const std::size_t first = std::min(lo, hi), second = std::max(lo, hi);
+        points.append(QPointF(time(first), values[first]));
+        if (second != first)
+            points.append(QPointF(time(second), values[second]));
+    }
+    points.squeeze();
+    return points;
+}
+
+void PathThinner::add(double x, double y)
+{
+    const std::uint64_t n = frames_++;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    last_ = QPointF(x, y);
+    if (n % stride_ != 0)
+        return;
+    points_.append(*last_);
+    last_.reset();
+    if (points_.size() >= EntryPathPoints) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < points_.size(); i += 2)
+            points_[kept++] = points_[i];
+        points_.resize(kept);
+        stride_ *= 2;
+    }
+}
+
+QList<QPointF> PathThinner::take()
+{
+    if (last_) // the path ends where the run did
+        points_.append(*last_);
+    last_.reset();
+    QList<QPointF> points = std::move(points_);
+    points_ = {};
+    points.squeeze();
+    return points;
+}
+
+EntrySeries makeEntrySeries(const std::vector<double>& distance, const std::vector<double>& speed,
+                            QList<QPointF> path, double delta)
+{
+    EntrySeries s;
+    s.distance = thinByColumns(distance, delta, EntryColumns);
+    s.speed = thinByColumns(speed, delta, EntryColumns);
+    const std::size_t n = std::max(distance.size(), speed.size());
+    if (n > 0)
+        s.end = static_cast<double>(n - 1) * delta / 10;
+    s.path = std::move(path);
+    return s;
+}
+
+EntrySeries makeEntrySeries(const analysis::Trace& trace, double delta)
+{
+    PathThinner path;
+    for (const motion::Frame& f : trace.frames)
+        path.add(f.position.x, f.position.y);
+    return makeEntrySeries(trace.distance, trace.speed, path.take(), delta);
+}

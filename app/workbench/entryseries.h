@@ -1,0 +1,55 @@
+#pragma once
+
+#include "analysis/orbit.h"
+
+#include <QList>
+#include <QPointF>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/// The plotted series an analysis leaves for the workbench, thinned so that a hundred kept
+/// entries stay within a few megabytes: distance and speed against model time (each pixel
+/// column's least and greatest value, for EntryColumns columns) and the x-y path (every
+/// k-th frame, at most EntryPathPoints points). Values that are not finite are left out.
+struct EntrySeries {
+    QList<QPointF> distance; ///< (model time s, length units)
+    QList<QPointF> speed;    ///< (model time s, length units per second)
+    QList<QPointF> path;     ///< (x, y), length units
+    double end = 0;          ///< model time of the last frame, seconds
+
+    /// Bytes held, for the memory benchmark.
+    std::size_t bytes() const;
+};
+
+/// Columns of the thinned distance and speed series (two points each at most).
+constexpr int EntryColumns = 600;
+/// Most points of the thinned path.
+constexpr int EntryPathPoints = 1200;
+
+/// Thins a run's per-frame distance and speed (tick length `delta`) and takes its path,
+/// thinned already; any thread.
+EntrySeries makeEntrySeries(const std::vector<double>& distance, const std::vector<double>& speed,
+                            QList<QPointF> path, double delta);
+/// The same from a kept trace.
+EntrySeries makeEntrySeries(const analysis::Trace& trace, double delta);
+
+/// Thins a path as it comes, frame by frame, without keeping the frames: every k-th frame
+/// with k doubling whenever EntryPathPoints are reached, and the last frame. Any thread.
+class PathThinner {
+public:
+    void add(double x, double y);
+    /// The thinned path; the thinner is left empty.
+    QList<QPointF> take();
+
+private:
+    QList<QPointF> points_;
+    std::uint64_t stride_ = 1;
+    std::uint64_t frames_ = 0;
+    std::optional<QPointF> last_; ///< the last finite frame, when not taken already
+};
+
+/// Least and greatest of each column of `values` (frame n at model time n x delta / 10),
+/// in frame order, for `columns` columns; any thread.
+QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, int columns);

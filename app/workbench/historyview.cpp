@@ -1,0 +1,132 @@
+#include "app/workbench/historyview.h"
+
+#include "app/workbench/pinoverlay.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 5);
+}
+
+QIcon swatch(int slot)
+{
+    QPixmap pixmap(24, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(pinPen(slot, 2.5));
+    p.drawLine(1, 6, 23, 6);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+HistoryView::HistoryView(QWidget* parent)
+    : QListWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(24, 12));
+    setToolTip(QStringLiteral("Enter restores an entry's figures, F2 names it; Ctrl+Z and Ctrl+Shift+Z step "
+                              "through the history, Ctrl+P pins the entry shown."));
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!filling_ && row >= 0)
+            emit entrySelected(static_cast<std::size_t>(row));
+    });
+}
+
+QString HistoryView::glance(const workbench::Entry& entry)
+{
+    if (!entry.summary)
+        return QStringLiteral("analysing...");
+    const analysis::Summary& s = *entry.summary;
+    const QString offset = s.offset ? QStringLiteral("offset %1 %").arg(number(*s.offset * 100))
+                                    : QStringLiteral("no orbit");
+    const QString capture = s.captureTime ? QStringLiteral("capture %1 s").arg(number(*s.captureTime))
+                                          : QStringLiteral("not settled");
+    return offset + ", " + capture;
+}
+
+void HistoryView::showHistory(const workbench::History& history, const std::map<std::uint64_t, int>& pinSlots,
+                              std::optional<std::uint64_t> selected)
+{
+    filling_ = true;
+    const auto& entries = history.entries();
+    while (count() > static_cast<int>(entries.size()))
+        delete takeItem(count() - 1);
+    while (count() < static_cast<int>(entries.size()))
+        addItem(new QListWidgetItem);
+    const std::optional<std::size_t> cursor = history.cursor();
+    const std::optional<std::size_t> baseline = history.baseline();
+    int selectedRow = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const workbench::Entry& e = entries[i];
+        QListWidgetItem* it = item(static_cast<int>(i));
+        QString title = QString::fromStdString(e.label);
+        if (!e.name.empty())
+            title = QString::fromStdString(e.name) + ": " + title;
+        if (baseline == i)
+            title += QStringLiteral(" (baseline)");
+        it->setText(title + "\n" + glance(e));
+        it->setToolTip(QString::fromStdString(e.note));
+        const auto slot = pinSlots.find(e.id);
+        it->setIcon(slot != pinSlots.end() ? swatch(slot->second) : QIcon());
+        QFont font = it->font();
+        font.setBold(cursor == i); // the figures the fields hold
+        it->setFont(font);
+        it->setSizeHint(QSize(0, 2 * QFontMetrics(font).lineSpacing() + 6)); // two lines, without wrapping
+
+        if (selected == e.id)
+            selectedRow = static_cast<int>(i);
+    }
+    setCurrentRow(selectedRow);
+    filling_ = false;
+}
+
+void HistoryView::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentRow();
+    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        emit restoreRequested(static_cast<std::size_t>(row));
+        return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_F2) {
+        emit editRequested(static_cast<std::size_t>(row));
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+bool askNameAndNote(QWidget* parent, const QString& label, std::string& name, std::string& note)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Name and note"));
+    auto* nameEdit = new QLineEdit(QString::fromStdString(name));
+    nameEdit->setObjectName(QStringLiteral("name"));
+    auto* noteEdit = new QPlainTextEdit(QString::fromStdString(note));
+    noteEdit->setObjectName(QStringLiteral("note"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(label));
+    form->addRow(QStringLiteral("&Name:"), nameEdit);
+    form->addRow(QStringLiteral("N&ote:"), noteEdit);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = nameEdit->text().toStdString();
+    note = noteEdit->toPlainText().toStdString();
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/workbench/history.h"
+
+#include <QListWidget>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+/// The tuning history as a list, newest first: each entry labelled by what changed, with
+/// its name, its settled figures at a glance (offset, capture time), its note as a
+/// tooltip, and, when pinned, a swatch of its pin's colour. Enter asks to restore the
+/// entry, F2 to name it and write a note. User-interface thread only.
+class HistoryView : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit HistoryView(QWidget* parent = nullptr);
+
+    /// Shows `history`, with the pins' slots (entry id to slot) and the entry `selected`
+    /// (by id) selected; selecting that way emits nothing.
+    void showHistory(const workbench::History& history, const std::map<std::uint64_t, int>& pinSlots,
+                     std::optional<std::uint64_t> selected);
+
+    /// The text of an entry's settled figures at a glance.
+    static QString glance(const workbench::Entry& entry);
+
+signals:
+    /// The user selected the entry at `index`.
+    void entrySelected(std::size_t index);
+    /// Enter on the entry at `index`.
+    void restoreRequested(std::size_t index);
+    /// F2 on the entry at `index`.
+    void editRequested(std::size_t index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool filling_ = false;
+};
+
+/// Asks for an entry's name and note in a small dialog over `parent`; true when accepted.
+bool askNameAndNote(QWidget* parent, const QString& label, std::string& name, std::string& note);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/workbench/pinoverlay.h"
+
+#include <QChartView>
+
+#include <memory>
+#include <vector>
+
+class QLineSeries;
+class QValueAxis;
+
+/// The ship's x-y path about the centre with the BaseOrbit circle, at equal scales on both
+/// axes, the current entry's path with the pinned entries' overlaid: the orbit's shape of
+/// several ships side by side. User-interface thread only.
+class PathPlot : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit PathPlot(QWidget* parent = nullptr);
+
+    /// Shows the current path (null: none) about a circle of radius `baseOrbit`.
+    void setCurrent(std::shared_ptr<const EntrySeries> series, double baseOrbit);
+    /// Draws these pins instead of the ones drawn now.
+    void setPins(std::vector<PinnedSeries> pins);
+
+    /// The pins' path series, for tests.
+    QList<QLineSeries*> pinSeries() const { return pins_; }
+    /// Length units per pixel along x and along y, for tests.
+    std::pair<double, double> unitsPerPixel() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+
+    QValueAxis* x_ = nullptr;
+    QValueAxis* y_ = nullptr;
+    QLineSeries* circle_ = nullptr;
+    QLineSeries* current_ = nullptr;
+    QList<QLineSeries*> pins_;
+};

@@ -1,0 +1,98 @@
+#include "app/workbench/pinoverlay.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+QPen pinPen(int slot, qreal width)
+{
+    // Apart from the current entry's red and blue and from each other, also in grey.
+    static const std::array<QColor, 6> colors = {QColor(0x00, 0x80, 0x00), QColor(0xE0, 0x80, 0x00),
+                                                 QColor(0x80, 0x00, 0xA0), QColor(0x00, 0x90, 0xA0),
+                                                 QColor(0x60, 0x40, 0x20), QColor(0xD0, 0x30, 0x90)};
+    static const std::array<Qt::PenStyle, 6> dashes = {Qt::DashLine,    Qt::DotLine,        Qt::DashDotLine,
+                                                       Qt::DashDotDotLine, Qt::DashLine, Qt::DotLine};
+    const auto i = static_cast<std::size_t>(std::clamp(slot, 0, 5));
+    QPen pen(colors[i]);
+    pen.setWidthF(width);
+    pen.setStyle(dashes[i]);
+    return pen;
+}
+
+PinOverlay::PinOverlay(QChart* distance, QChart* speed, QObject* parent)
+    : QObject(parent)
+    , distanceChart_(distance)
+    , speedChart_(speed)
+{
+}
+
+void PinOverlay::setPins(std::vector<PinnedSeries> pins)
+{
+    for (QLineSeries* s : distance_) {
+        distanceChart_->removeSeries(s);
+        delete s;
+    }
+    for (QLineSeries* s : speed_) {
+        speedChart_->removeSeries(s);
+        delete s;
+    }
+    distance_.clear();
+    speed_.clear();
+    pins_ = std::move(pins);
+    const auto add = [](QChart* chart, const PinnedSeries& pin, const QList<QPointF>& points) {
+        auto* s = new QLineSeries;
+        s->setName(pin.name);
+        s->setPen(pinPen(pin.slot));
+        s->replace(points);
+        chart->addSeries(s);
+        for (QAbstractAxis* axis : chart->axes())
+            s->attachAxis(axis);
+        return s;
+    };
+    for (const PinnedSeries& pin : pins_) {
+        static const EntrySeries none;
+        const EntrySeries& series = pin.series ? *pin.series : none;
+        distance_.append(add(distanceChart_, pin, series.distance));
+        speed_.append(add(speedChart_, pin, series.speed));
+    }
+    widenAxes();
+}
+
+void PinOverlay::widenAxes()
+{
+    if (pins_.empty())
+        return;
+    const auto widen = [this](QChart* chart, QList<QPointF> EntrySeries::*member) {
+        const auto horizontal = chart->axes(Qt::Horizontal);
+        const auto vertical = chart->axes(Qt::Vertical);
+        if (horizontal.isEmpty() || vertical.isEmpty())
+            return;
+        auto* x = static_cast<QValueAxis*>(horizontal.front());
+        auto* y = static_cast<QValueAxis*>(vertical.front());
+        double end = x->max(), lo = y->min(), hi = y->max();
+        bool grew = false;
+        for (const PinnedSeries& pin : pins_) {
+            if (!pin.series)
+                continue;
+            if (pin.series->end > end)
+                end = pin.series->end, grew = true;
+            for (const QPointF& p : (*pin.series).*member) {
+                if (p.y() < lo)
+                    lo = p.y(), grew = true;
+                if (p.y() > hi)
+                    hi = p.y(), grew = true;
+            }
+        }
+        if (!grew)
+            return;
+        x->setRange(x->min(), end);
+        y->setRange(lo, hi);
+        y->applyNiceNumbers();
+    };
+    widen(distanceChart_, &EntrySeries::distance);
+    widen(speedChart_, &EntrySeries::speed);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/workbench/entryseries.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPen>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QChart;
+class QLineSeries;
+
+/// A pinned entry's colour and dash, by its pin slot (0 to 5): every view draws a pin the
+/// same way, so one legend reads for all of them.
+QPen pinPen(int slot, qreal width = 1.5);
+
+/// One pinned entry as the plots draw it.
+struct PinnedSeries {
+    int slot = 0;     ///< its colour and dash
+    QString name;     ///< the legend's text
+    std::shared_ptr<const EntrySeries> series;
+};
+
+/// The pinned entries drawn beside the current one in the distance and speed plots, each
+/// with a legend entry of its name. The plots' own axes are widened to take them in after
+/// every replot. User-interface thread only.
+class PinOverlay : public QObject {
+    Q_OBJECT
+
+public:
+    PinOverlay(QChart* distance, QChart* speed, QObject* parent = nullptr);
+
+    /// Draws these pins instead of the ones drawn now.
+    void setPins(std::vector<PinnedSeries> pins);
+    /// Widens the plots' axes to the pins' extent; call after the plots replot.
+    void widenAxes();
+
+    /// The series drawn in the distance (speed) plot, one per pin, for tests.
+    QList<QLineSeries*> distanceSeries() const { return distance_; }
+    QList<QLineSeries*> speedSeries() const { return speed_; }
+
+private:
+    QChart* distanceChart_;
+    QChart* speedChart_;
+    std::vector<PinnedSeries> pins_;
+    QList<QLineSeries*> distance_;
+    QList<QLineSeries*> speed_;
+};

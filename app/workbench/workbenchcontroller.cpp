@@ -1,0 +1,419 @@
+#include "app/workbench/workbenchcontroller.h"
+
+#include "app/workbench/comparisonview.h"
+#include "app/workbench/historyview.h"
+#include "app/workbench/pathplot.h"
+#include "res/resource.h"
+#include "run/fieldtext.h"
+#include "run/rundialog.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0; // NaN equals itself here, as it should
+}
+
+std::string legendName(const workbench::Entry& entry)
+{
+    return entry.name.empty() ? entry.label : entry.name;
+}
+
+} // namespace
+
+WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog, Fields fields,
+                                         std::function<void(const motion::ShipFigures&)> showFigures,
+                                         QChart* distance, QChart* speed)
+    : QObject(window)
+    , window_(window)
+    , dialog_(dialog)
+    , fields_(std::move(fields))
+    , showFigures_(std::move(showFigures))
+    , clock_([] { return std::chrono::steady_clock::now(); })
+{
+    historyView_ = new HistoryView;
+    historyView_->setObjectName(QStringLiteral("history"));
+    historyView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    comparisonView_ = new ComparisonView;
+    comparisonView_->setObjectName(QStringLiteral("comparison"));
+    pathPlot_ = new PathPlot;
+    pathPlot_->setObjectName(QStringLiteral("path"));
+    overlay_ = new PinOverlay(distance, speed, this);
+
+    auto* historyBox = new QWidget;
+    auto* historyLayout = new QVBoxLayout(historyBox);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(new QLabel(QStringLiteral("History (newest first)")));
+    historyLayout->addWidget(historyView_);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(historyBox);
+    splitter->addWidget(comparisonView_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setMinimumWidth(150); // small screens: the plots come first
+    panel_ = splitter;
+    // The workbench's views take the room the plots leave, never the plots' own.
+    pathPlot_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+
+    connect(historyView_, &HistoryView::entrySelected, this, &WorkbenchController::select);
+    connect(historyView_, &HistoryView::restoreRequested, this, &WorkbenchController::restore);
+    connect(historyView_, &HistoryView::editRequested, this, &WorkbenchController::editEntry);
+    connect(historyView_, &QWidget::customContextMenuRequested, this, &WorkbenchController::contextMenu);
+
+    auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), window);
+    connect(undo, &QShortcut::activated, this, &WorkbenchController::undo);
+    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), window);
+    connect(redo, &QShortcut::activated, this, &WorkbenchController::redo);
+    auto* pin = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), window);
+    connect(pin, &QShortcut::activated, this, &WorkbenchController::togglePinShown);
+
+    connect(dialog, &run::RunDialog::runStarted, this, &WorkbenchController::runStarted);
+}
+
+WorkbenchController::~WorkbenchController() = default;
+
+std::shared_ptr<const EntrySeries> WorkbenchController::seriesOf(std::uint64_t id) const
+{
+    const auto kept = kept_.find(id);
+    return kept != kept_.end() ? kept->second.series : nullptr;
+}
+
+std::size_t WorkbenchController::bytes() const
+{
+    std::size_t n = sizeof history_;
+    for (const workbench::Entry& e : history_.entries())
+        n += sizeof e + e.label.capacity() + e.name.capacity() + e.note.capacity();
+    for (const auto& [id, kept] : kept_)
+        n += sizeof kept + 4 * sizeof(void*) + (kept.series ? kept.series->bytes() : 0); // map node
+    return n;
+}
+
+void WorkbenchController::resultShown(std::shared_ptr<const AnalysisResult> result)
+{
+    current_ = std::move(result);
+    // An analysis of the figures in the fields is a try; one of a selected entry is not,
+    // and a run's figures were taken when it started.
+    if (dialog_ && !dialog_->runFigures()) {
+        const ship::Figures fields = fields_.read();
+        if (sameFigures(fields.motion(), current_->figures))
+            record(fields, true);
+    }
+    attach(*current_);
+    refresh();
+}
+
+void WorkbenchController::runStarted()
+{
+    record(fields_.read(), false);
+    if (current_)
+        attach(*current_);
+    refresh();
+}
+
+void WorkbenchController::record(const ship::Figures& figures, bool mayAmend)
+{
+    const std::size_t index = history_.record(figures, clock_(), mayAmend);
+    shownId_ = history_.entries()[index].id;
+}
+
+void WorkbenchController::attach(const AnalysisResult& result)
+{
+    if (!result.series)
+        return;
+    const auto& entries = history_.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!sameFigures(entries[i].figures.motion(), result.figures))
+            continue;
+        Kept& kept = kept_[entries[i].id];
+        if (kept.series && sameFigures(kept.of, result.figures) && entries[i].summary)
+            continue;
+        kept = Kept{result.figures, result.series};
+        history_.setSummary(i, result.summary);
+    }
+}
+
+void WorkbenchController::plotsReplotted()
+{
+    overlay_->widenAxes();
+}
+
+std::vector<PinnedSeries> WorkbenchController::pinnedSeries() const
+{
+    std::vector<PinnedSeries> pins;
+    for (std::size_t index : history_.pins()) {
+        const workbench::Entry& e = history_.entries()[index];
+        const auto slot = slots_.find(e.id);
+        pins.push_back({slot != slots_.end() ? slot->second : 0, QString::fromStdString(legendName(e)), seriesOf(e.id)});
+    }
+    return pins;
+}
+
+void WorkbenchController::refresh()
+{
+    const auto& entries = history_.entries();
+    // Series and pinSlots of entries that have gone or been unpinned go too.
+    std::map<std::uint64_t, Kept> kept;
+    std::map<std::uint64_t, int> pinSlots;
+    for (const workbench::Entry& e : entries) {
+        if (auto k = kept_.find(e.id); k != kept_.end())
+            kept.insert(*k);
+        if (auto s = slots_.find(e.id); s != slots_.end() && e.pinned)
+            pinSlots.insert(*s);
+    }
+    kept_ = std::move(kept);
+    slots_ = std::move(pinSlots);
+    for (std::size_t index : history_.pins()) {
+        const std::uint64_t id = entries[index].id;
+        if (slots_.contains(id))
+            continue;
+        int free = 0;
+        while (std::any_of(slots_.begin(), slots_.end(), [free](const auto& s) { return s.second == free; }))
+            ++free;
+        slots_[id] = free;
+    }
+    if (shownId_ && !history_.indexOf(*shownId_))
+        shownId_.reset();
+
+    historyView_->showHistory(history_, slots_, shownId_);
+
+    // The pins' series are drawn again only when a pin, its name or its series changed:
+    // adding chart series costs more than a keystroke should.
+    std::vector<PinnedSeries> pins = pinnedSeries();
+    std::vector<std::pair<std::uint64_t, const EntrySeries*>> drawn;
+    std::vector<std::string> names;
+    for (std::size_t index : history_.pins()) {
+        drawn.emplace_back(entries[index].id, seriesOf(entries[index].id).get());
+        names.push_back(legendName(entries[index]));
+    }
+    if (drawn != drawnPins_ || names != drawnNames_) {
+        drawnPins_ = std::move(drawn);
+        drawnNames_ = std::move(names);
+        overlay_->setPins(pins);
+        pathPlot_->setPins(pins);
+    }
+    if (current_)
+        pathPlot_->setCurrent(current_->series, current_->figures.baseOrbit);
+
+    std::vector<workbench::Subject> subjects;
+    const std::optional<std::size_t> cursor = history_.cursor();
+    if (cursor)
+        subjects.push_back({"Current", entries[*cursor].figures, entries[*cursor].summary});
+    else
+        subjects.push_back({"Current", fields_.read(), std::nullopt});
+    std::optional<std::size_t> baseline;
+    for (std::size_t index : history_.pins()) {
+        if (history_.baseline() == index)
+            baseline = subjects.size();
+        subjects.push_back({legendName(entries[index]), entries[index].figures, entries[index].summary});
+    }
+    comparisonView_->setSubjects(subjects, baseline);
+    emit changed();
+}
+
+bool WorkbenchController::undo()
+{
+    const auto figures = history_.undo();
+    if (!figures)
+        return false;
+    shownId_ = history_.entries()[*history_.cursor()].id;
+    fields_.write(*figures);
+    refresh();
+    return true;
+}
+
+bool WorkbenchController::redo()
+{
+    const auto figures = history_.redo();
+    if (!figures)
+        return false;
+    shownId_ = history_.entries()[*history_.cursor()].id;
+    fields_.write(*figures);
+    refresh();
+    return true;
+}
+
+void WorkbenchController::restore(std::size_t index)
+{
+    const auto figures = history_.restore(index);
+    if (!figures)
+        return;
+    shownId_ = history_.entries()[index].id;
+    fields_.write(*figures);
+    refresh();
+}
+
+void WorkbenchController::select(std::size_t index)
+{
+    if (index >= history_.entries().size())
+        return;
+    shownId_ = history_.entries()[index].id;
+    showFigures_(history_.entries()[index].figures.motion());
+    emit changed();
+}
+
+bool WorkbenchController::togglePinShown()
+{
+    if (!shownId_)
+        return false;
+    const auto index = history_.indexOf(*shownId_);
+    if (!index)
+        return false;
+    if (history_.entries()[*index].pinned) {
+        unpin(*index);
+        return true;
+    }
+    return pin(*index);
+}
+
+bool WorkbenchController::pin(std::size_t index)
+{
+    const bool pinned = history_.pin(index);
+    refresh();
+    return pinned;
+}
+
+void WorkbenchController::unpin(std::size_t index)
+{
+    history_.unpin(index);
+    refresh();
+}
+
+void WorkbenchController::makeBaseline(std::size_t index)
+{
+    history_.makeBaseline(index);
+    refresh();
+}
+
+void WorkbenchController::setNameAndNote(std::size_t index, std::string name, std::string note)
+{
+    history_.setName(index, std::move(name));
+    history_.setNote(index, std::move(note));
+    refresh();
+}
+
+void WorkbenchController::editEntry(std::size_t index)
+{
+    if (index >= history_.entries().size())
+        return;
+    const std::uint64_t id = history_.entries()[index].id;
+    std::string name = history_.entries()[index].name;
+    std::string note = history_.entries()[index].note;
+    if (!askNameAndNote(window_, QString::fromStdString(history_.entries()[index].label), name, note))
+        return;
+    if (const auto now = history_.indexOf(id)) // entries may have come meanwhile
+        setNameAndNote(*now, std::move(name), std::move(note));
+}
+
+void WorkbenchController::contextMenu(const QPoint& at)
+{
+    const int row = historyView_->indexAt(at).row();
+    if (row < 0)
+        return;
+    const auto index = static_cast<std::size_t>(row);
+    const std::uint64_t id = history_.entries()[index].id;
+    const bool pinned = history_.entries()[index].pinned;
+    // The entry is found again by id: the history may change while the menu is open.
+    const auto act = [this, id](auto f) {
+        return [this, id, f] {
+            if (const auto now = history_.indexOf(id))
+                (this->*f)(*now);
+        };
+    };
+    QMenu menu;
+    menu.addAction(QStringLiteral("Restore figures"), this, act(&WorkbenchController::restore));
+    if (pinned) {
+        menu.addAction(QStringLiteral("Unpin"), this, act(&WorkbenchController::unpin));
+        menu.addAction(QStringLiteral("Make baseline"), this, act(&WorkbenchController::makeBaseline))
+            ->setEnabled(history_.baseline() != index);
+    } else {
+        menu.addAction(QStringLiteral("Pin"), this, [this, id] {
+            if (const auto now = history_.indexOf(id))
+                pin(*now);
+        });
+    }
+    menu.addAction(QStringLiteral("Name and note..."), this, act(&WorkbenchController::editEntry));
+    menu.exec(historyView_->viewport()->mapToGlobal(at));
+}
+
+bool WorkbenchController::saveSessionTo(const QString& path, QString& error)
+{
+    std::string why;
+    const std::optional<std::string> text = ship::writeSession(history_.toSession(fields_.read()), why);
+    if (!text) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text->data(), static_cast<qint64>(text->size())) < 0 ||
+        !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void WorkbenchController::saveSessionAs()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(window_, QStringLiteral("Save session as"), QStringLiteral("session.json"),
+                                     QStringLiteral("Session files (*.json)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveSessionTo(path, error))
+        QMessageBox::warning(window_, QStringLiteral("Save session as"),
+                             QStringLiteral("Could not save %1: %2").arg(path, error));
+}
+
+WorkbenchController::Fields dialogFields(run::RunDialog* dialog)
+{
+    QPointer<run::RunDialog> d(dialog);
+    const auto number = [d](int id) {
+        const QString text = d->GetDlgItemText(id);
+        return run::fieldTextToDouble(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    };
+    return {
+        [d, number] {
+            ship::Figures f;
+            if (!d)
+                return f;
+            const motion::ShipFigures m = d->fieldFigures();
+            f.maxSpeed = m.maxSpeed;
+            f.baseOrbit = m.baseOrbit;
+            f.mass = m.mass;
+            f.agility = m.agility;
+            f.delta = m.delta;
+            f.timeFactor = number(IDC_TIMEFACTOR);
+            f.refresh = number(IDC_REFRESH);
+            f.clearEachFrame = d->IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
+            return f;
+        },
+        [d](const ship::Figures& f) {
+            if (!d)
+                return;
+            const auto text = [](double v) { return QString::fromStdString(ship::numberText(v)); };
+            d->SetDlgItemText(IDC_MAXSPEED, text(f.maxSpeed));
+            d->SetDlgItemText(IDC_BASEORBIT, text(f.baseOrbit));
+            d->SetDlgItemText(IDC_MASS, text(f.mass));
+            d->SetDlgItemText(IDC_AGILITY, text(f.agility));
+            d->SetDlgItemText(IDC_TIMEFACTOR, text(f.timeFactor));
+            d->SetDlgItemText(IDC_DELTA, text(f.delta));
+            d->SetDlgItemText(IDC_REFRESH, text(f.refresh));
+            if (auto* box = qobject_cast<QAbstractButton*>(d->GetDlgItem(IDC_CLEAR_EACH_FRAME)))
+                box->setChecked(f.clearEachFrame);
+        },
+    };
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/workbench/analysisresult.h"
+#include "app/workbench/entryseries.h"
+#include "app/workbench/history.h"
+#include "app/workbench/pinoverlay.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ComparisonView;
+class HistoryView;
+class PathPlot;
+class QChart;
+class QWidget;
+
+namespace run {
+class RunDialog;
+}
+
+/// The tuning workbench in the analysis window: every analysis of the fields' figures
+/// becomes an entry of the history (amending the newest while one field is typed into),
+/// a run's figures too; Ctrl+Z and Ctrl+Shift+Z put the previous and next entry's figures
+/// into the fields, Enter an entry's, F2 names it; Ctrl+P pins the entry shown, whose
+/// kept series are then drawn in the plots and the path plot and compared in the table.
+///
+/// An entry keeps its figures and summary in the history and its thinned series here, by
+/// id; both come with the window's results, computed on the window's job thread.
+/// User-interface thread only.
+class WorkbenchController : public QObject {
+    Q_OBJECT
+
+public:
+    /// How the fields are read and written (the dialog's own ways).
+    struct Fields {
+        std::function<ship::Figures()> read;
+        std::function<void(const ship::Figures&)> write;
+    };
+    /// The time the history's amend rule goes by; tests give their own.
+    using Clock = std::function<workbench::Time()>;
+
+    /// For `window` beside `dialog`: `showFigures` asks the window to analyse and show
+    /// figures (a selected entry's), `distance` and `speed` are the window's plots.
+    WorkbenchController(QWidget* window, run::RunDialog* dialog, Fields fields,
+                        std::function<void(const motion::ShipFigures&)> showFigures, QChart* distance,
+                        QChart* speed);
+    ~WorkbenchController() override;
+
+    /// The history list with the comparison table under it, for the window's left side.
+    QWidget* panel() const { return panel_; }
+    HistoryView* historyView() const { return historyView_; }
+    ComparisonView* comparisonView() const { return comparisonView_; }
+    PathPlot* pathPlot() const { return pathPlot_; }
+    PinOverlay* overlay() const { return overlay_; }
+
+    const workbench::History& history() const { return history_; }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    /// The kept series of the entry with this id, or null before its analysis has come.
+    std::shared_ptr<const EntrySeries> seriesOf(std::uint64_t id) const;
+    /// Bytes the history and the kept series hold, for the memory benchmark.
+    std::size_t bytes() const;
+
+    /// The window shows `result` (of the fields, a run or a selected entry).
+    void resultShown(std::shared_ptr<const AnalysisResult> result);
+    /// The window's plots have been drawn again: widen them to the pins.
+    void plotsReplotted();
+
+    /// Puts the previous (next) entry's figures into the fields; false at the end.
+    bool undo();
+    bool redo();
+    /// Puts the entry's figures into the fields.
+    void restore(std::size_t index);
+    /// Shows the entry's plots and figures.
+    void select(std::size_t index);
+    /// Pins the entry shown, or unpins it when it is pinned; false when six are pinned.
+    bool togglePinShown();
+    bool pin(std::size_t index);
+    void unpin(std::size_t index);
+    void makeBaseline(std::size_t index);
+    void setNameAndNote(std::size_t index, std::string name, std::string note);
+    /// The entry shown (selected, else the newest recorded), by id.
+    std::optional<std::uint64_t> shownId() const { return shownId_; }
+
+    /// Writes the history and the fields' figures as a session file through QSaveFile;
+    /// on failure returns false and says why in `error`.
+    bool saveSessionTo(const QString& path, QString& error);
+    /// Asks for a file name, saves, and shows a failure in a message box.
+    void saveSessionAs();
+
+signals:
+    /// The history, its pins or the entry shown have changed.
+    void changed();
+
+private:
+    void record(const ship::Figures& figures, bool mayAmend);
+    void attach(const AnalysisResult& result);
+    void runStarted();
+    void refresh();
+    void editEntry(std::size_t index);
+    void contextMenu(const QPoint& at);
+    std::vector<PinnedSeries> pinnedSeries() const;
+
+    /// An entry's kept series and the figures they were computed for.
+    struct Kept {
+        motion::ShipFigures of;
+        std::shared_ptr<const EntrySeries> series;
+    };
+
+    QWidget* window_;
+    QPointer<run::RunDialog> dialog_;
+    Fields fields_;
+    std::function<void(const motion::ShipFigures&)> showFigures_;
+    Clock clock_;
+    workbench::History history_;
+    std::map<std::uint64_t, Kept> kept_;
+    std::map<std::uint64_t, int> slots_; ///< pinned entry id to its colour and dash
+    std::optional<std::uint64_t> shownId_;
+    std::shared_ptr<const AnalysisResult> current_;
+    std::vector<std::pair<std::uint64_t, const EntrySeries*>> drawnPins_;
+    std::vector<std::string> drawnNames_;
+
+    QWidget* panel_ = nullptr;
+    HistoryView* historyView_ = nullptr;
+    ComparisonView* comparisonView_ = nullptr;
+    PathPlot* pathPlot_ = nullptr;
+    PinOverlay* overlay_ = nullptr;
+};
+
+/// The dialog's fields as the workbench reads and writes them: each field read as Start
+/// reads it, and written as the shortest text that reads back to the same number.
+WorkbenchController::Fields dialogFields(run::RunDialog* dialog);

@@ -1,0 +1,297 @@
+#include "app/keshdlg.h"
+#include "app/workbench/analysiswindow.h"
+#include "app/workbench/comparisonview.h"
+#include "app/workbench/entryseries.h"
+#include "app/workbench/historyview.h"
+#include "app/workbench/pathplot.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "res/resource.h"
+#include "ship/shipfile.h"
+#include "tests/support/modal.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using testsupport::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Workbench : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dlg.show();
+        dlg.openAnalysis();
+        win = dlg.analysisWindow();
+        ASSERT_NE(win, nullptr);
+        bench = win->workbench();
+        ASSERT_NE(bench, nullptr);
+        bench->setClock([this] { return now; });
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(history().entries().size(), 1u); // the figures the dialog opened with
+    }
+    void TearDown() override { dlg.reject(); }
+
+    const workbench::History& history() const { return bench->history(); }
+    /// Waits until the window shows the analysis of what it was asked for last.
+    bool settled()
+    {
+        return waitUntil([this] { return win->shown() && !win->busy(); });
+    }
+    QLineEdit* field(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
+    /// Types `text` over the field, a keystroke at a time, and waits for its analysis.
+    void type(int id, const char* text)
+    {
+        field(id)->selectAll();
+        QTest::keyClicks(field(id), QString::fromUtf8(text));
+        ASSERT_TRUE(settled());
+    }
+    /// Presses `key` in the analysis window, as its shortcuts see it.
+    void press(QKeyCombination key)
+    {
+        QApplication::setActiveWindow(win);
+        QTest::keySequence(win, QKeySequence(key));
+        ASSERT_TRUE(settled());
+    }
+    /// Three entries, each well apart from the one before: Agility 0.5, then Mass 2.
+    void threeEntries()
+    {
+        now += 10s;
+        type(IDC_AGILITY, "0.5");
+        now += 10s;
+        type(IDC_MASS, "2");
+        ASSERT_EQ(history().entries().size(), 3u);
+    }
+
+    CKeshDlg dlg;
+    AnalysisWindow* win = nullptr;
+    WorkbenchController* bench = nullptr;
+    workbench::Time now{};
+};
+
+} // namespace
+
+TEST_F(Workbench, TypingOneFieldMakesOneEntryAndAPauseMakesTheNext)
+{
+    now += 10s;
+    type(IDC_AGILITY, "0.75"); // in one go: one analysis
+    ASSERT_EQ(history().entries().size(), 2u);
+    EXPECT_EQ(history().entries()[0].figures.agility, 0.75);
+    EXPECT_EQ(history().entries()[0].label, "Agility 2.029725 -> 0.75");
+    EXPECT_TRUE(history().entries()[0].summary.has_value());
+
+    // Slowly, each keystroke analysed on its own ("1." is the same number as "1", so it
+    // makes no analysis), but within 2 s of the one before.
+    now += 10s;
+    field(IDC_AGILITY)->selectAll();
+    for (const char* key : {"1", ".", "2", "5"}) {
+        QTest::keyClicks(field(IDC_AGILITY), QString::fromLatin1(key));
+        ASSERT_TRUE(settled());
+        now += 900ms;
+    }
+    ASSERT_EQ(history().entries().size(), 3u);
+    EXPECT_EQ(history().entries()[0].figures.agility, 1.25);
+    EXPECT_EQ(history().entries()[0].label, "Agility 0.75 -> 1.25");
+
+    // Past the 2 s, and another field at once: new entries.
+    now += 2500ms;
+    type(IDC_AGILITY, "1.5");
+    type(IDC_MASS, "2");
+    ASSERT_EQ(history().entries().size(), 5u);
+    EXPECT_EQ(history().entries()[0].label, "Mass 1.201179 -> 2");
+    EXPECT_EQ(history().entries()[1].label, "Agility 1.25 -> 1.5");
+    // The list shows them newest first, with their settled figures at a glance.
+    auto* list = bench->historyView();
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_TRUE(list->item(0)->text().startsWith("Mass 1.201179 -> 2\noffset ")) << list->item(0)->text().toStdString();
+    EXPECT_TRUE(list->item(0)->text().contains("capture ")) << list->item(0)->text().toStdString();
+}
+
+TEST_F(Workbench, UndoRedoAndEnterPutAnEntrysFiguresIntoTheFields)
+{
+    threeEntries();
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(field(IDC_MASS)->text(), "1.201179");
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "0.5");
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "2.029725");
+    EXPECT_EQ(win->shown()->figures.agility, 2.029725);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "0.5");
+    EXPECT_EQ(history().entries().size(), 3u); // stepping through the history adds nothing
+
+    // Enter on the newest entry brings its figures back.
+    auto* list = bench->historyView();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(field(IDC_MASS)->text(), "2");
+    EXPECT_EQ(history().cursor(), 0u);
+    EXPECT_EQ(history().entries().size(), 3u);
+}
+
+TEST_F(Workbench, SelectingAnEntryShowsItsAnalysisWithoutTouchingTheFields)
+{
+    threeEntries();
+    bench->historyView()->setCurrentRow(2);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(win->shown()->figures.agility, 2.029725);
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "0.5");
+    EXPECT_EQ(history().entries().size(), 3u);
+    bench->setNameAndNote(2, "stock", "the dialog's own ship");
+    EXPECT_TRUE(bench->historyView()->item(2)->text().startsWith("stock: "));
+    EXPECT_EQ(bench->historyView()->item(2)->toolTip(), "the dialog's own ship");
+}
+
+TEST_F(Workbench, PinBaselineAndUnpinChangeThePlotsAndTheTable)
+{
+    threeEntries();
+    const auto distanceOf = [this](std::size_t index) {
+        return bench->seriesOf(history().entries()[index].id)->distance;
+    };
+    const auto headers = [this] {
+        QStringList titles;
+        auto* table = bench->comparisonView();
+        for (int c = 0; c < table->columnCount(); ++c)
+            titles << table->horizontalHeaderItem(c)->text();
+        return titles;
+    };
+    EXPECT_EQ(bench->overlay()->distanceSeries().size(), 0);
+    EXPECT_EQ(headers(), QStringList{"Current"});
+
+    // Ctrl+P pins the entry shown: the stock ship, selected; then the Agility 0.5 one.
+    bench->historyView()->setCurrentRow(2);
+    press(Qt::CTRL | Qt::Key_P);
+    bench->historyView()->setCurrentRow(1);
+    press(Qt::CTRL | Qt::Key_P);
+    ASSERT_EQ(history().pins().size(), 2u);
+    ASSERT_EQ(bench->overlay()->distanceSeries().size(), 2);
+    ASSERT_EQ(bench->overlay()->speedSeries().size(), 2);
+    ASSERT_EQ(bench->pathPlot()->pinSeries().size(), 2);
+    EXPECT_EQ(bench->overlay()->distanceSeries()[0]->points(), distanceOf(2));
+    EXPECT_EQ(bench->overlay()->distanceSeries()[1]->points(), distanceOf(1));
+    EXPECT_EQ(bench->overlay()->distanceSeries()[1]->name(), "Agility 2.029725 -> 0.5");
+    EXPECT_NE(bench->overlay()->distanceSeries()[0]->pen(), bench->overlay()->distanceSeries()[1]->pen());
+    EXPECT_EQ(headers(), (QStringList{"Current", "First try\n(baseline)", "Agility 2.029725 -> 0.5"}))
+        << headers().join("|").toStdString();
+
+    bench->makeBaseline(1);
+    EXPECT_TRUE(headers()[2].endsWith("(baseline)"));
+    EXPECT_FALSE(headers()[1].endsWith("(baseline)"));
+
+    bench->unpin(1);
+    ASSERT_EQ(bench->overlay()->distanceSeries().size(), 1);
+    EXPECT_EQ(bench->overlay()->distanceSeries()[0]->points(), distanceOf(2));
+    EXPECT_EQ(bench->pathPlot()->pinSeries().size(), 1);
+    EXPECT_EQ(headers().size(), 2);
+    EXPECT_TRUE(headers()[1].endsWith("(baseline)")); // the one pin left
+
+    // The path plot draws one length unit as long across as up.
+    win->resize(1500, 900);
+    QApplication::processEvents();
+    const auto [x, y] = bench->pathPlot()->unitsPerPixel();
+    EXPECT_NEAR(x / y, 1.0, 0.02);
+}
+
+TEST_F(Workbench, ASessionSavedHoldsTheHistoryNamesAndPins)
+{
+    threeEntries();
+    bench->pin(1);
+    bench->setNameAndNote(1, "slow turner", "half the agility");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tuning.json");
+    QString error;
+    ASSERT_TRUE(bench->saveSessionTo(path, error)) << error.toStdString();
+    std::string why;
+    const auto contents = ship::readFile(path.toStdString(), why);
+    ASSERT_TRUE(contents && contents->session) << why;
+    const ship::Session& session = *contents->session;
+    ASSERT_EQ(session.history.size(), 3u);
+    EXPECT_EQ(session.current.mass, 2);
+    EXPECT_EQ(session.history[1].name, "slow turner");
+    EXPECT_EQ(session.history[1].note, "half the agility");
+    EXPECT_TRUE(session.history[1].pinned);
+    EXPECT_TRUE(session.history[1].baseline);
+    EXPECT_FALSE(session.history[0].pinned);
+
+    EXPECT_FALSE(bench->saveSessionTo(dir.filePath("no/such/folder/x.json"), error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
+{
+    // A hand-made pair: the pin captures sooner (better), sits further off its circle
+    // (worse) and has a longer period (plain).
+    analysis::Summary base;
+    base.settled = true;
+    base.laps = 5;
+    base.captureTime = 10;
+    base.offset = 0.1;
+    base.settledLap = analysis::Lap{.period = 12, .rMin = 100, .rMean = 110, .rMax = 120};
+    analysis::Summary other = base;
+    other.captureTime = 8;
+    other.offset = -0.2;
+    other.settledLap->period = 15;
+    const std::vector<workbench::Subject> subjects = {{"base", {}, base}, {"other", {}, other}};
+    ComparisonView table;
+    table.setSubjects(subjects, 0);
+    ASSERT_EQ(table.columnCount(), 2);
+    const auto row = [&table](std::string_view label) {
+        for (int r = 0; r < table.rowCount(); ++r)
+            if (table.verticalHeaderItem(r)->text().toStdString() == label)
+                return r;
+        return -1;
+    };
+    struct Case {
+        std::string_view row;
+        QString text;
+        std::optional<QColor> background; ///< none: plain
+    };
+    const Case cases[] = {
+        {"Capture time", "8\n-2 (-20 %)", ComparisonView::betterColor()},
+        {"|Offset| from BaseOrbit", "0.2\n+0.1 (+100 %)", ComparisonView::worseColor()},
+        {"Period", "15\n+3 (+25 %)", std::nullopt},
+        {"Laps until settled", "5\n0 (0 %)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row));
+        const int r = row(c.row);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(table.item(r, 1)->text(), c.text);
+        if (c.background)
+            EXPECT_EQ(table.item(r, 1)->background().color(), *c.background);
+        else
+            EXPECT_EQ(table.item(r, 1)->background().style(), Qt::NoBrush);
+        EXPECT_EQ(table.item(r, 0)->background().style(), Qt::NoBrush); // the baseline itself
+    }
+    EXPECT_TRUE(table.toolTip().contains("Lower is better"));
+}
+
+TEST(EntrySeries, ThinnedSeriesKeepEachColumnsExtremesAndTheLastFrame)
+{
+    analysis::Trace trace;
+    const std::size_t n = 100'000;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = i == 54'321 ? 9000 : 5000; // one spike
+        trace.frames.push_back({{r, static_cast<double>(i)}, {1, 0}, {}});
+        trace.distance.push_back(r);
+        trace.speed.push_back(i == 777 ? std::nan("") : 1);
+    }
+    const EntrySeries s = makeEntrySeries(trace, 1);
+    EXPECT_LE(s.distance.size(), 2 * EntryColumns);
+    EXPECT_LE(s.path.size(), EntryPathPoints);
+    EXPECT_TRUE(s.distance.contains(QPointF(5432.1, 9000)));
+    EXPECT_EQ(s.path.back(), QPointF(5000, n - 1));
+    EXPECT_EQ(s.end, (n - 1) / 10.0);
+    for (const QPointF& p : s.speed)
+        EXPECT_EQ(p.y(), 1);
+    EXPECT_LT(s.bytes(), 64u * 1024);
+}

@@ -157,7 +157,7 @@ Lap OrbitTally::lapOf(std::uint64_t count) const
     return lap;
 }
 
-inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
+[[gnu::always_inline]] inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
 {
     if (!anyUsable_) {
         anyUsable_ = true;
@@ -190,7 +190,7 @@ inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
     return static_cast<std::uint64_t>(laps);
 }
 
-inline void OrbitTally::mark(std::uint64_t n, double r)
+[[gnu::always_inline]] inline void OrbitTally::mark(std::uint64_t n, double r)
 {
     const auto keep = [this, n, r](std::vector<Mark>& stack, std::optional<Mark>& dropped, auto beyond) {
         while (!stack.empty() && !beyond(stack.back().r, r))

@@ -421,9 +421,22 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     try {
         // "--name=" gives the empty text, not the next argument, which is how the parser
         // would read it.
+        const auto spec = [](std::string_view name) -> const OptionSpec* {
+            for (const OptionSpec& spec : optionSet())
+                if (longName(spec.names) == name)
+                    return &spec;
+            return nullptr;
+        };
         std::vector<std::string> given;
         for (const std::string_view arg : args) {
-            if (arg.size() > 3 && arg.starts_with("--") && arg.ends_with('=') && arg.find('=') == arg.size() - 1) {
+            const OptionSpec* bare = arg.starts_with("--") && arg.find('=') == arg.size() - 1
+                                         ? spec(arg.substr(0, arg.size() - 1))
+                                         : nullptr;
+            if (bare && !bare->value) {
+                parsed.error = "option " + std::string(arg.substr(0, arg.size() - 1)) + " takes no value";
+                return parsed;
+            }
+            if (bare) {
                 given.emplace_back(arg.substr(0, arg.size() - 1));
                 given.emplace_back();
             } else {

@@ -92,6 +92,12 @@ FigureValues figureValues(std::string_view name, std::string_view text, std::str
                     (text.find(',') != std::string_view::npos ? " list" : "");
             return {};
         }
+        // "inf" is no number here, so neither is a value too large for a double.
+        if (!std::isfinite(v)) {
+            error = "option " + std::string(name) + ": " + quote(text) + " is not " +
+                    (text.find(',') != std::string_view::npos ? "a list of finite numbers" : "a finite number");
+            return {};
+        }
         values.list.push_back(v);
     }
     if (values.list.size() == 1)

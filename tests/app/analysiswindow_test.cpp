@@ -360,13 +360,16 @@ TEST_F(Analysis, ADataExportWhoseWritesFailSaysWhyAndChangesNothing)
     QTemporaryDir dir;
     const QString file = dir.filePath("data.csv");
     write(file, Old);
+    const QString fifo = dir.filePath("pipe"); // with no reader, opening it once hung the save
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case {
         const char* what;
         QString path;
         rlim_t sizeLimit; // for files this process writes, bytes
     };
     for (const Case& c : {Case{"a device that is always full", QStringLiteral("/dev/full"), RLIM_INFINITY},
-                          Case{"a file that outgrows the size allowed", file, 4096}}) {
+                          Case{"a file that outgrows the size allowed", file, 4096},
+                          Case{"a pipe nobody reads", fifo, RLIM_INFINITY}}) {
         SCOPED_TRACE(c.what);
         rlimit before {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -382,6 +385,7 @@ TEST_F(Analysis, ADataExportWhoseWritesFailSaysWhyAndChangesNothing)
     }
     EXPECT_EQ(contents(file), Old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
     QFileInfo full("/dev/full");
     EXPECT_FALSE(full.isFile()); // still the device, not a file put in its place
 }

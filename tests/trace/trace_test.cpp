@@ -116,6 +116,8 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--jobs", "0"}, "--jobs: '0'"},
         {{"--delta=abc"}, "--delta: 'abc'"},
         {{"--maxspeed", "inf"}, "'inf'"},
+        {{"--mass", "1e999"}, "--mass: '1e999' is not a finite number"}, // once ran as mass inf
+        {{"--maxspeed", "1,1e999", "--summary"}, "--maxspeed: '1,1e999' is not a list of finite numbers"},
         {{"--baseorbit"}, "--baseorbit needs a value"},
         {{"--frames", "-1"}, "--frames: '-1'"},
         {{"--frames", "1.5"}, "--frames: '1.5'"},

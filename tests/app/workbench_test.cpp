@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/keshdlg.h"
 #include "app/workbench/analysiswindow.h"
 #include "app/workbench/comparisonview.h"
@@ -224,6 +225,74 @@ TEST_F(Workbench, ASessionSavedHoldsTheHistoryNamesAndPins)
 
     EXPECT_FALSE(bench->saveSessionTo(dir.filePath("no/such/folder/x.json"), error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
+{
+    threeEntries();
+    bench->pin(2);
+    bench->pin(1);
+    bench->makeBaseline(1);
+    bench->setNameAndNote(1, "slow turner", "half the agility");
+    press(Qt::CTRL | Qt::Key_Z); // the fields hold the middle entry's figures
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tuning.json");
+    QString error;
+    ASSERT_TRUE(bench->saveSessionTo(path, error)) << error.toStdString();
+
+    // Opened from the dialog's menu once it shows, or given on the command line before
+    // it opens (kept until the analysis window is first opened).
+    for (const bool fromCommandLine : {false, true}) {
+        SCOPED_TRACE(fromCommandLine ? "command line" : "Open...");
+        CKeshDlg fresh;
+        if (fromCommandLine) {
+            const CommandLine command = parseCommandLine({"trevalo", path});
+            ASSERT_FALSE(command.exitCode) << command.output.toStdString();
+            fresh.setStartupFields(command.fields);
+            fresh.show();
+            fresh.openAnalysis();
+        } else {
+            fresh.show();
+            ASSERT_TRUE(fresh.openFile(path));
+        }
+        AnalysisWindow* window = fresh.analysisWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        WorkbenchController* loaded = window->workbench();
+        ASSERT_TRUE(waitUntil([&] { return window->shown() && !window->busy() && !loaded->recomputing(); }));
+
+        const auto& before = history().entries();
+        const auto& after = loaded->history().entries();
+        ASSERT_EQ(after.size(), 3u); // the window's own analysis of the fields adds none
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i].label, before[i].label);
+            EXPECT_EQ(after[i].name, before[i].name);
+            EXPECT_EQ(after[i].note, before[i].note);
+            EXPECT_EQ(after[i].pinned, before[i].pinned);
+            EXPECT_TRUE(after[i].summary.has_value());
+            // The model is deterministic: the series computed again are the ones saved from.
+            ASSERT_NE(loaded->seriesOf(after[i].id), nullptr);
+            EXPECT_EQ(loaded->seriesOf(after[i].id)->distance, bench->seriesOf(before[i].id)->distance);
+        }
+        EXPECT_EQ(loaded->history().pins(), (std::vector<std::size_t>{2, 1}));
+        EXPECT_EQ(loaded->history().baseline(), 1u);
+        EXPECT_EQ(loaded->history().cursor(), 1u);
+        EXPECT_EQ(loaded->shownId(), after[1].id);
+
+        // The fields, the plots' pins and the table's columns.
+        const auto text = [&](int id) { return qobject_cast<QLineEdit*>(fresh.GetDlgItem(id))->text(); };
+        EXPECT_EQ(text(IDC_AGILITY), "0.5");
+        EXPECT_EQ(text(IDC_MASS), "1.201179");
+        EXPECT_EQ(window->shown()->figures.agility, 0.5);
+        ASSERT_EQ(loaded->overlay()->distanceSeries().size(), 2);
+        EXPECT_EQ(loaded->overlay()->distanceSeries()[0]->points(), loaded->seriesOf(after[2].id)->distance);
+        EXPECT_EQ(loaded->overlay()->distanceSeries()[1]->name(), "slow turner");
+        EXPECT_EQ(loaded->pathPlot()->pinSeries().size(), 2);
+        ASSERT_EQ(loaded->comparisonView()->columnCount(), 3);
+        EXPECT_EQ(loaded->comparisonView()->horizontalHeaderItem(2)->text(), "slow turner\n(baseline)");
+        fresh.reject();
+    }
 }
 
 TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)

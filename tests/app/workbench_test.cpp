@@ -344,6 +344,53 @@ TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
     EXPECT_TRUE(table.toolTip().contains("Lower is better"));
 }
 
+TEST(ComparisonTable, UpdatedInPlaceItShowsWhatANewTableShows)
+{
+    // The view sets only the cells that changed; after any run of updates it must show
+    // what a table given the last subjects at once shows: texts, colours and titles.
+    analysis::Summary base;
+    base.settled = true;
+    base.laps = 5;
+    base.captureTime = 10;
+    base.offset = 0.1;
+    base.settledLap = analysis::Lap{.period = 12, .rMin = 100, .rMean = 110, .rMax = 120};
+    analysis::Summary faster = base;
+    faster.captureTime = 8;
+    ship::Figures light;
+    light.mass = 0.5;
+    using Subjects = std::vector<workbench::Subject>;
+    struct Step {
+        Subjects subjects;
+        std::optional<std::size_t> baseline;
+    };
+    const Step steps[] = {
+        {Subjects{{"Current", {}, std::nullopt}}, std::nullopt},
+        {Subjects{{"Current", {}, base}, {"a", {}, base}, {"b", light, faster}}, 1},
+        {Subjects{{"Current", light, faster}, {"a", {}, base}, {"b", light, faster}}, 2}, // colours move
+        {Subjects{{"Current", {}, base}, {"b", light, faster}}, 1},                       // a pin gone
+        {Subjects{{"Current", {}, base}, {"renamed", light, faster}, {"a", {}, base}}, 2},
+        {Subjects{{"Current", {}, std::nullopt}}, std::nullopt},
+    };
+    ComparisonView updated;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(k);
+        updated.setSubjects(steps[k].subjects, steps[k].baseline);
+        ComparisonView fresh;
+        fresh.setSubjects(steps[k].subjects, steps[k].baseline);
+        ASSERT_EQ(updated.columnCount(), fresh.columnCount());
+        ASSERT_EQ(updated.rowCount(), fresh.rowCount());
+        for (int c = 0; c < fresh.columnCount(); ++c) {
+            EXPECT_EQ(updated.horizontalHeaderItem(c)->text(), fresh.horizontalHeaderItem(c)->text());
+            for (int r = 0; r < fresh.rowCount(); ++r) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+                EXPECT_EQ(updated.item(r, c)->text(), fresh.item(r, c)->text());
+                EXPECT_EQ(updated.item(r, c)->background(), fresh.item(r, c)->background());
+                EXPECT_EQ(updated.item(r, c)->textAlignment(), fresh.item(r, c)->textAlignment());
+            }
+        }
+    }
+}
+
 TEST(EntrySeries, ThinnedSeriesKeepEachColumnsExtremesAndTheLastFrame)
 {
     analysis::Trace trace;

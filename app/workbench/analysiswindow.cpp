@@ -129,6 +129,12 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
 
 AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with their owners
 
+void AnalysisWindow::setCompute(Compute compute)
+{
+    workbench_->setCompute(compute);
+    compute_ = std::move(compute);
+}
+
 QString AnalysisWindow::figureText(const QString& name) const
 {
     return figures_->figureText(name);

@@ -46,7 +46,7 @@ public:
     /// dialog's right part where there is no room beside it), smaller if the screen is.
     void placeBeside(const QWidget* dialog);
     /// Replaces the analysis run for each request from now on (tests: one that waits or fails).
-    void setCompute(Compute compute) { compute_ = std::move(compute); }
+    void setCompute(Compute compute);
 
     /// The result shown, or null before the first one has come.
     const Result* shown() const { return shown_.get(); }

@@ -16,24 +16,6 @@ namespace trace {
 
 namespace {
 
-/// The text in quotes, control characters escaped so that a message stays on one line.
-std::string quote(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
-}
-
 /// A message with its control characters escaped: one line, whatever it quotes.
 std::string oneLine(std::string_view text)
 {
@@ -114,6 +96,23 @@ double spacing(double x)
 }
 
 } // namespace
+
+std::string quote(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + "'";
+}
 
 Sweep::Sweep(const motion::ShipFigures& f)
     : values{{{f.maxSpeed}, {f.baseOrbit}, {f.mass}, {f.agility}, {f.delta}}}

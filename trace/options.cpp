@@ -372,14 +372,14 @@ std::string usageText()
                        "combination of the figures.\n"
                        "\n";
     constexpr std::size_t Column = 16; // where the help text starts, after two spaces
-    for (const OptionSpec& spec : optionSet()) {
-        std::string name(longName(spec.names));
-        if (spec.value)
-            name += std::string(" ") + spec.value;
+    for (const OptionSpec& row : optionSet()) {
+        std::string name(longName(row.names));
+        if (row.value)
+            name += std::string(" ") + row.value;
         // A name too long for the column gets its help on the next line.
         text += "  " + name + (name.size() < Column ? std::string(Column - name.size(), ' ')
                                                     : "\n" + std::string(Column + 2, ' '));
-        for (const char c : std::string_view(spec.help))
+        for (const char c : std::string_view(row.help))
             text += c == '\n' ? "\n" + std::string(Column + 2, ' ') : std::string(1, c);
         text += '\n';
     }
@@ -399,43 +399,43 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     CLI::App app{"trevalo-trace"};
     app.failure_message(failureMessage);
     std::map<std::string_view, CLI::Option*> byName;
-    for (const OptionSpec& spec : optionSet()) {
+    for (const OptionSpec& row : optionSet()) {
         CLI::Option* option = nullptr;
-        const char* name = longName(spec.names).data();
-        if (!spec.read) {
-            option = app.set_help_flag(spec.names, spec.help);
-        } else if (!spec.value) {
-            option = app.add_flag_callback(spec.names, [&reading, &spec, name] { spec.read(reading, name, {}); });
+        const char* name = longName(row.names).data();
+        if (!row.read) {
+            option = app.set_help_flag(row.names, row.help);
+        } else if (!row.value) {
+            option = app.add_flag_callback(row.names, [&reading, &row, name] { row.read(reading, name, {}); });
         } else {
-            option = app.add_option(spec.names, [&reading, &spec, name](const CLI::results_t& values) {
-                spec.read(reading, name, values.back());
+            option = app.add_option(row.names, [&reading, &row, name](const CLI::results_t& values) {
+                row.read(reading, name, values.back());
                 return true;
             });
             option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
         option->disable_flag_override(); // --summary=false must not quietly mean something
-        byName[longName(spec.names)] = option;
+        byName[longName(row.names)] = option;
     }
-    for (const OptionSpec& spec : optionSet()) {
-        for (const char* other : spec.needs)
-            byName.at(longName(spec.names))->needs(byName.at(other));
-        for (const char* other : spec.excludes)
-            byName.at(longName(spec.names))->excludes(byName.at(other));
+    for (const OptionSpec& row : optionSet()) {
+        for (const char* other : row.needs)
+            byName.at(longName(row.names))->needs(byName.at(other));
+        for (const char* other : row.excludes)
+            byName.at(longName(row.names))->excludes(byName.at(other));
     }
 
     try {
         // "--name=" gives the empty text, not the next argument, which is how the parser
         // would read it.
-        const auto spec = [](std::string_view name) -> const OptionSpec* {
-            for (const OptionSpec& spec : optionSet())
-                if (longName(spec.names) == name)
-                    return &spec;
+        const auto rowNamed = [](std::string_view name) -> const OptionSpec* {
+            for (const OptionSpec& row : optionSet())
+                if (longName(row.names) == name)
+                    return &row;
             return nullptr;
         };
         std::vector<std::string> given;
         for (const std::string_view arg : args) {
             const OptionSpec* bare = arg.starts_with("--") && arg.find('=') == arg.size() - 1
-                                         ? spec(arg.substr(0, arg.size() - 1))
+                                         ? rowNamed(arg.substr(0, arg.size() - 1))
                                          : nullptr;
             if (bare && !bare->value) {
                 parsed.error = "option " + std::string(arg.substr(0, arg.size() - 1)) + " takes no value";

@@ -157,7 +157,7 @@ Lap OrbitTally::lapOf(std::uint64_t count) const
     return lap;
 }
 
-inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
+[[gnu::always_inline]] inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
 {
     if (!anyUsable_) {
         anyUsable_ = true;
@@ -190,7 +190,7 @@ inline std::uint64_t OrbitTally::wind(motion::Vec2 p)
     return static_cast<std::uint64_t>(laps);
 }
 
-inline void OrbitTally::mark(std::uint64_t n, double r)
+[[gnu::always_inline]] inline void OrbitTally::mark(std::uint64_t n, double r)
 {
     const auto keep = [this, n, r](std::vector<Mark>& stack, std::optional<Mark>& dropped, auto beyond) {
         while (!stack.empty() && !beyond(stack.back().r, r))
@@ -211,8 +211,12 @@ inline void OrbitTally::mark(std::uint64_t n, double r)
 bool OrbitTally::add(const motion::Frame& frame)
 {
     const motion::Vec2 p = frame.position, v = frame.velocity;
-    const double r = std::sqrt(p.x * p.x + p.y * p.y);
-    const double speed = std::sqrt(v.x * v.x + v.y * v.y);
+    return add(frame, std::sqrt(p.x * p.x + p.y * p.y), std::sqrt(v.x * v.x + v.y * v.y));
+}
+
+bool OrbitTally::add(const motion::Frame& frame, double r, double speed)
+{
+    const motion::Vec2 p = frame.position;
     const std::uint64_t n = frames_++;
 
     bool completed = false;
@@ -354,27 +358,56 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
     const std::uint64_t limit = horizon.frames.value_or(horizon.cap);
     std::uint64_t lapsToGo = 0;
     bool settled = false; // with "until settled": the run has settled, extra laps are flown
-    for (std::uint64_t n = 0; n < limit; ++n) {
-        if (horizon.cancel && n % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
+    // Frames are computed a block at a time and the block's distances and speeds worked out
+    // in one loop the compiler vectorises (the same correctly rounded operations, two at a
+    // time), so the tally does not wait on each square root. Frames computed past the end of
+    // the run are dropped. The block divides 4096, so cancel is looked at before the same
+    // frames as one frame at a time.
+    constexpr std::size_t Block = 64;
+    motion::Frame block[Block];
+    double x[Block]{}, y[Block]{}, vx[Block]{}, vy[Block]{}, r[Block], speed[Block];
+    bool ended = false;
+    for (std::uint64_t first = 0; first < limit && !ended; first += Block) {
+        if (horizon.cancel && first % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
             break;
-        const motion::Frame f = motion::computeFrame(s, frameInTick);
-        const bool lapDone = tally.add(f);
-        if (trace) {
-            trace->frames.push_back(f);
-            trace->distance.push_back(std::sqrt(f.position.x * f.position.x + f.position.y * f.position.y));
-            trace->speed.push_back(std::sqrt(f.velocity.x * f.velocity.x + f.velocity.y * f.velocity.y));
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(Block, limit - first));
+        for (std::size_t i = 0; i < count; ++i) {
+            block[i] = motion::computeFrame(s, frameInTick);
+            x[i] = block[i].position.x;
+            y[i] = block[i].position.y;
+            vx[i] = block[i].velocity.x;
+            vy[i] = block[i].velocity.y;
         }
-        if (horizon.frames || !lapDone)
-            continue;
-        // The frame that completes the lap is part of the run.
-        if (settled) {
-            if (--lapsToGo == 0)
-                break;
-        } else if (tally.settled()) {
-            settled = true;
-            lapsToGo = horizon.lapsAfterSettled;
-            if (lapsToGo == 0)
-                break;
+        // The whole block, past `count` too: a loop of fixed length over plain arrays is one
+        // the compiler vectorises.
+        for (std::size_t i = 0; i < Block; ++i) {
+            r[i] = std::sqrt(x[i] * x[i] + y[i] * y[i]);
+            speed[i] = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const motion::Frame& f = block[i];
+            const bool lapDone = tally.add(f, r[i], speed[i]);
+            if (trace) {
+                trace->frames.push_back(f);
+                trace->distance.push_back(r[i]);
+                trace->speed.push_back(speed[i]);
+            }
+            if (horizon.frames || !lapDone)
+                continue;
+            // The frame that completes the lap is part of the run.
+            if (settled) {
+                if (--lapsToGo == 0) {
+                    ended = true;
+                    break;
+                }
+            } else if (tally.settled()) {
+                settled = true;
+                lapsToGo = horizon.lapsAfterSettled;
+                if (lapsToGo == 0) {
+                    ended = true;
+                    break;
+                }
+            }
         }
     }
     // The capture frame may need the frames again: from the trace when there is one, else

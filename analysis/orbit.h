@@ -92,6 +92,9 @@ public:
     /// Takes the next frame; true when it is the first of a new lap, that is, when it
     /// completed one.
     bool add(const motion::Frame& frame);
+    /// The same with the frame's distance sqrt(x*x + y*y) and speed sqrt(vx*vx + vy*vy)
+    /// already worked out (`analyse` computes them for a block of frames at once).
+    bool add(const motion::Frame& frame, double r, double speed);
     /// Whether the laps so far make the run settled.
     bool settled() const;
     /// The summary of the frames taken so far. The capture frame of a settled run is empty

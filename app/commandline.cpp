@@ -90,6 +90,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         for (std::size_t k = 0; k < std::size(fieldOptions); ++k)
             texts.emplace_back(fieldOptions[k].id, text(ship::numberText(values[k])));
         result.fields.clearEachFrame = f.clearEachFrame;
+        result.fields.session = contents->session;
     }
     for (std::size_t k = 0; k < std::size(fieldOptions); ++k) {
         if (!parser.isSet(options[k]))

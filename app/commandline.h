@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ship/shipfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,7 @@
 struct StartupFields {
     std::vector<std::pair<int, QString>> texts; ///< dialog item id and its text
     std::optional<bool> clearEachFrame;         ///< the check box, when given
+    std::optional<ship::Session> session;       ///< the workbench's, from a session file
 };
 
 /// The command line read: what to open with, or what to print and the exit status.

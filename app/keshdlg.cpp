@@ -2,6 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/workbench/analysiswindow.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "display/drawing.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
@@ -55,6 +56,10 @@ void CKeshDlg::openAnalysis()
     if (!analysis_) {
         analysis_ = new AnalysisWindow(this);
         analysis_->placeBeside(this);
+        if (session_) {
+            analysis_->workbench()->loadSession(*session_);
+            session_.reset();
+        }
     }
     analysis_->show();
     analysis_->raise();
@@ -94,33 +99,28 @@ void CKeshDlg::applyStartupFields()
         SetDlgItemText(id, text);
     if (startup_.clearEachFrame)
         qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(*startup_.clearEachFrame);
+    if (startup_.session)
+        openSession(*startup_.session);
+}
+
+void CKeshDlg::openSession(const ship::Session& session)
+{
+    if (analysis_)
+        analysis_->workbench()->loadSession(session);
+    else
+        session_ = session;
+    if (isVisible())
+        openAnalysis();
 }
 
 ship::Figures CKeshDlg::shipFigures() const
 {
-    ship::Figures f;
-    f.maxSpeed = fieldNumber(IDC_MAXSPEED);
-    f.baseOrbit = fieldNumber(IDC_BASEORBIT);
-    f.mass = fieldNumber(IDC_MASS);
-    f.agility = fieldNumber(IDC_AGILITY);
-    f.timeFactor = fieldNumber(IDC_TIMEFACTOR);
-    f.delta = fieldNumber(IDC_DELTA);
-    f.refresh = fieldNumber(IDC_REFRESH);
-    f.clearEachFrame = IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
-    return f;
+    return readFieldFigures(*this);
 }
 
 void CKeshDlg::showFigures(const ship::Figures& f)
 {
-    const auto text = [](double v) { return QString::fromStdString(ship::numberText(v)); };
-    SetDlgItemText(IDC_MAXSPEED, text(f.maxSpeed));
-    SetDlgItemText(IDC_BASEORBIT, text(f.baseOrbit));
-    SetDlgItemText(IDC_MASS, text(f.mass));
-    SetDlgItemText(IDC_AGILITY, text(f.agility));
-    SetDlgItemText(IDC_TIMEFACTOR, text(f.timeFactor));
-    SetDlgItemText(IDC_DELTA, text(f.delta));
-    SetDlgItemText(IDC_REFRESH, text(f.refresh));
-    qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(f.clearEachFrame);
+    writeFieldFigures(*this, f);
 }
 
 bool CKeshDlg::openFile(const QString& path)
@@ -134,6 +134,8 @@ bool CKeshDlg::openFile(const QString& path)
     shipName_ = contents->ship.name;
     shipNote_ = contents->ship.note;
     showFigures(contents->ship.figures);
+    if (contents->session)
+        openSession(*contents->session);
     return true;
 }
 

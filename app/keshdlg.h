@@ -38,8 +38,9 @@ public:
 
     /// Field texts and the check box to show once the dialog has opened, over its own.
     void setStartupFields(const StartupFields& fields);
-    /// Puts a ship or session file's figures (a session's current ones) into the fields.
-    /// A file that cannot be read gets a message box naming it and why, and changes
+    /// Puts a ship or session file's figures (a session's current ones) into the fields;
+    /// a session's history goes to the analysis window's workbench, which opens (or, before
+    /// the dialog is shown, gets it when first opened). A file that cannot be read gets a message box naming it and why, and changes
     /// nothing. True when it was read.
     bool openFile(const QString& path);
     /// Writes the fields' figures as a ship file, through QSaveFile; a message box says
@@ -64,6 +65,8 @@ private:
     void addSystemMenu(QMenu& menu);
     void showFigures(const ship::Figures& figures);
     void applyStartupFields();
+    /// Hands the session to the workbench, or keeps it until the window is first opened.
+    void openSession(const ship::Session& session);
     void askOpen();
     void askSave();
     /// The ship file's text of the fields' figures, or none after a message box saying why.
@@ -71,6 +74,7 @@ private:
 
     AnalysisWindow* analysis_ = nullptr; ///< a child: it closes with the dialog
     StartupFields startup_;
+    std::optional<ship::Session> session_; ///< for the analysis window once it opens
     std::string shipName_; ///< of the ship file opened last
     std::string shipNote_;
     QIcon appIcon;

@@ -1,6 +1,7 @@
 #include "display/drawing.h"
 
 #include "platform/surfacewindow.h"
+#include "platform/widefloat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,11 +84,7 @@ void Graphics::drawEllipse(const Pen& pen, int left, int top, int width, int hei
 
 namespace {
 
-#if defined(__SIZEOF_FLOAT128__)
-using Wide = __float128; // 113-bit significand, in software: only far lines pay for it
-#else
-using Wide = long double;
-#endif
+using Wide = platform::WideFloat; // only far lines pay for the slower, wider type
 
 /// Liang-Barsky on a slanted segment in type T: keeps the parameter range [t0, t1] of the
 /// segment inside each edge. Each cut point is off by a few units in the last place of the

@@ -42,7 +42,12 @@ struct ThreadCache {
 
 double roundedExp(double x)
 {
+#ifndef _WIN32
+    // Not in the MinGW build: there MPFR's own thread storage is gone before this runs at
+    // thread exit (a sweep crashed under Wine), and a few cached constants per thread of
+    // a short-lived process are no leak worth a crash.
     thread_local const ThreadCache cache;
+#endif
     const DoubleRange range;
     mpfr_t a;
     mpfr_t r;

@@ -58,7 +58,7 @@ const platform::DialogTemplate keshDialog{IDD_KESH_DIALOG, "Trevalo", 549, 439, 
 const platform::DialogTemplate aboutBox{IDD_ABOUTBOX, "About Trevalo", 278, 54, aboutControls};
 
 const VersionInfo version{
-    {0, 2, 0, 1},
+    {0, 3, 0, 0},
     "0.2.0.0",
     "Trevalo",
     "0.2.0.0",

@@ -267,8 +267,13 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
         error = "holds a number out of range (" + what.substr(what.find(']') + 2) + ")";
         return std::nullopt;
     } catch (const json::exception& e) {
-        const std::string what = e.what();
-        error = "is not JSON (" + what.substr(what.find(']') + 2) + ")";
+        // The parser's detail quotes the token it stopped in, which may be the whole file.
+        constexpr std::size_t MaxDetail = 160;
+        std::string what = e.what();
+        what = what.substr(what.find(']') + 2);
+        if (what.size() > MaxDetail)
+            what = what.substr(0, MaxDetail) + "...";
+        error = "is not JSON (" + what + ")";
         return std::nullopt;
     }
     const auto format = top.is_object() ? top.find("format") : top.end();
@@ -317,6 +322,14 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
 std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error)
 {
     const std::string name = path.string();
+    // A pipe with no writer would block the open for ever, a device never end: a ship is a
+    // regular file.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = name + ": is not a regular file";
+        return std::nullopt;
+    }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
     if (!file) {
         error = name + ": " + std::strerror(errno);

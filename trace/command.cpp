@@ -1,13 +1,13 @@
 #include "trace/trace.h"
 
+#include "platform/console.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 namespace trace {
 
@@ -31,7 +31,7 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
                 std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
             return status == SeekStatus::Answered ? 0 : 1;
         }
-        const bool ok = o.summary ? writeSummaries(o, out, jobs, isatty(fileno(err)) ? err : nullptr, start)
+        const bool ok = o.summary ? writeSummaries(o, out, jobs, platform::isTerminal(err) ? err : nullptr, start)
                                   : writeTrace(o, out, jobs, start);
         if (!ok) {
             std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));

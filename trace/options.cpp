@@ -16,24 +16,6 @@ namespace trace {
 
 namespace {
 
-/// The text in quotes, control characters escaped so that a message stays on one line.
-std::string quote(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
-}
-
 /// A message with its control characters escaped: one line, whatever it quotes.
 std::string oneLine(std::string_view text)
 {
@@ -92,6 +74,12 @@ FigureValues figureValues(std::string_view name, std::string_view text, std::str
                     (text.find(',') != std::string_view::npos ? " list" : "");
             return {};
         }
+        // "inf" is no number here, so neither is a value too large for a double.
+        if (!std::isfinite(v)) {
+            error = "option " + std::string(name) + ": " + quote(text) + " is not " +
+                    (text.find(',') != std::string_view::npos ? "a list of finite numbers" : "a finite number");
+            return {};
+        }
         values.list.push_back(v);
     }
     if (values.list.size() == 1)
@@ -108,6 +96,23 @@ double spacing(double x)
 }
 
 } // namespace
+
+std::string quote(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + "'";
+}
 
 Sweep::Sweep(const motion::ShipFigures& f)
     : values{{{f.maxSpeed}, {f.baseOrbit}, {f.mass}, {f.agility}, {f.delta}}}
@@ -367,14 +372,14 @@ std::string usageText()
                        "combination of the figures.\n"
                        "\n";
     constexpr std::size_t Column = 16; // where the help text starts, after two spaces
-    for (const OptionSpec& spec : optionSet()) {
-        std::string name(longName(spec.names));
-        if (spec.value)
-            name += std::string(" ") + spec.value;
+    for (const OptionSpec& row : optionSet()) {
+        std::string name(longName(row.names));
+        if (row.value)
+            name += std::string(" ") + row.value;
         // A name too long for the column gets its help on the next line.
         text += "  " + name + (name.size() < Column ? std::string(Column - name.size(), ' ')
                                                     : "\n" + std::string(Column + 2, ' '));
-        for (const char c : std::string_view(spec.help))
+        for (const char c : std::string_view(row.help))
             text += c == '\n' ? "\n" + std::string(Column + 2, ' ') : std::string(1, c);
         text += '\n';
     }
@@ -394,32 +399,56 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     CLI::App app{"trevalo-trace"};
     app.failure_message(failureMessage);
     std::map<std::string_view, CLI::Option*> byName;
-    for (const OptionSpec& spec : optionSet()) {
+    for (const OptionSpec& row : optionSet()) {
         CLI::Option* option = nullptr;
-        const char* name = longName(spec.names).data();
-        if (!spec.read) {
-            option = app.set_help_flag(spec.names, spec.help);
-        } else if (!spec.value) {
-            option = app.add_flag_callback(spec.names, [&reading, &spec, name] { spec.read(reading, name, {}); });
+        const char* name = longName(row.names).data();
+        if (!row.read) {
+            option = app.set_help_flag(row.names, row.help);
+        } else if (!row.value) {
+            option = app.add_flag_callback(row.names, [&reading, &row, name] { row.read(reading, name, {}); });
         } else {
-            option = app.add_option(spec.names, [&reading, &spec, name](const CLI::results_t& values) {
-                spec.read(reading, name, values.back());
+            option = app.add_option(row.names, [&reading, &row, name](const CLI::results_t& values) {
+                row.read(reading, name, values.back());
                 return true;
             });
             option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
         option->disable_flag_override(); // --summary=false must not quietly mean something
-        byName[longName(spec.names)] = option;
+        byName[longName(row.names)] = option;
     }
-    for (const OptionSpec& spec : optionSet()) {
-        for (const char* other : spec.needs)
-            byName.at(longName(spec.names))->needs(byName.at(other));
-        for (const char* other : spec.excludes)
-            byName.at(longName(spec.names))->excludes(byName.at(other));
+    for (const OptionSpec& row : optionSet()) {
+        for (const char* other : row.needs)
+            byName.at(longName(row.names))->needs(byName.at(other));
+        for (const char* other : row.excludes)
+            byName.at(longName(row.names))->excludes(byName.at(other));
     }
 
     try {
-        app.parse(std::vector<std::string>(args.rbegin(), args.rend())); // the parser takes them last first
+        // "--name=" gives the empty text, not the next argument, which is how the parser
+        // would read it.
+        const auto rowNamed = [](std::string_view name) -> const OptionSpec* {
+            for (const OptionSpec& row : optionSet())
+                if (longName(row.names) == name)
+                    return &row;
+            return nullptr;
+        };
+        std::vector<std::string> given;
+        for (const std::string_view arg : args) {
+            const OptionSpec* bare = arg.starts_with("--") && arg.find('=') == arg.size() - 1
+                                         ? rowNamed(arg.substr(0, arg.size() - 1))
+                                         : nullptr;
+            if (bare && !bare->value) {
+                parsed.error = "option " + std::string(arg.substr(0, arg.size() - 1)) + " takes no value";
+                return parsed;
+            }
+            if (bare) {
+                given.emplace_back(arg.substr(0, arg.size() - 1));
+                given.emplace_back();
+            } else {
+                given.emplace_back(arg);
+            }
+        }
+        app.parse(std::vector<std::string>(given.rbegin(), given.rend())); // the parser takes them last first
     } catch (const CLI::CallForHelp&) {
         reading.options.help = true;
     } catch (const CLI::ParseError& e) {

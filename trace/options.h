@@ -72,6 +72,9 @@ struct ParsedOptions {
 /// be a range start:stop:step or a comma list, with --summary.
 ParsedOptions parseOptions(std::span<const std::string_view> args);
 
+/// `text` in single quotes, control characters escaped, so that a message stays on one line.
+std::string quote(std::string_view text);
+
 /// The usage text printed by --help.
 std::string usageText();
 

@@ -28,24 +28,6 @@ std::optional<std::pair<std::string_view, std::string_view>> named(std::string_v
     return std::pair{text.substr(0, eq), text.substr(eq + 1)};
 }
 
-/// The text in quotes, control characters escaped so that a message stays on one line.
-std::string quote(std::string_view text)
-{
-    std::string out = "'";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(hex[u >> 4]);
-            out.push_back(hex[u & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
-}
-
 } // namespace
 
 std::optional<SeekOptions> parseSeek(std::string_view seek, std::string_view target, std::string_view samples,

@@ -26,7 +26,7 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
     motion::setUpShip(s, figures);
     int frameInTick = 0;
     analysis::OrbitTally tally(figures);
-    std::optional<analysis::Summary> settled;
+    std::optional<analysis::OrbitTally> settled; // the tally where analyse would stop
     unsigned lapsToGo = LapsAfterSettled;
     for (std::uint64_t n = 0; n < Cap; ++n) {
         if (cancel && n % CancelEvery == 0 && cancel->load(std::memory_order_relaxed))
@@ -42,10 +42,22 @@ AnalysisResult computeAnalysis(const motion::ShipFigures& figures, const std::at
             if (--lapsToGo == 0)
                 break;
         } else if (tally.settled()) {
-            settled = tally.summary();
+            settled = tally;
         }
     }
-    r.summary = settled ? *settled : tally.summary();
+    // Its capture frame may need the first frames again; the run is deterministic, so they
+    // are computed once more rather than kept (rare: see OrbitTally).
+    analysis::OrbitTally& last = settled ? *settled : tally;
+    if (const std::uint64_t again = last.framesToReplay()) {
+        motion::setUpShip(s, figures);
+        frameInTick = 0;
+        for (std::uint64_t n = 0; n < again; ++n) {
+            if (cancel && n % CancelEvery == 0 && cancel->load(std::memory_order_relaxed))
+                break;
+            last.replay(motion::computeFrame(s, frameInTick));
+        }
+    }
+    r.summary = last.summary();
     r.frames = r.distance.size();
     // Thinned here, on the job thread, so that keeping an entry costs the interface nothing.
     r.series = std::make_shared<const EntrySeries>(makeEntrySeries(r.distance, r.speed, path.take(), figures.delta));

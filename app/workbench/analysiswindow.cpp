@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ namespace {
 constexpr int DebounceMs = 150;
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
 constexpr QSize DefaultSize(1640, 900);
+constexpr int WorkbenchRoom = 1200; // narrower than this, the history starts folded away
 constexpr int Gap = 8; // between the dialog and the window beside it
 constexpr int SideWidth = 360; // the figures beside the plots, at most
 
@@ -101,8 +103,13 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     side->addWidget(failure_);
     side->addWidget(workbench_->pathPlot(), 1);
     auto* body = new QHBoxLayout;
-    body->addWidget(workbench_->panel());
-    body->addWidget(plots_, 1);
+    split_ = new QSplitter(Qt::Horizontal);
+    split_->addWidget(workbench_->panel());
+    split_->addWidget(plots_);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 2);
+    split_->setSizes({560, 900}); // room for the comparison table's first pins
+    body->addWidget(split_, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
@@ -134,6 +141,12 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
 
 AnalysisWindow::~AnalysisWindow() = default; // the threads stop and join with their owners
 
+void AnalysisWindow::setCompute(Compute compute)
+{
+    workbench_->setCompute(compute);
+    compute_ = std::move(compute);
+}
+
 QString AnalysisWindow::figureText(const QString& name) const
 {
     const QString text = figures_->figureText(name);
@@ -156,6 +169,10 @@ void AnalysisWindow::placeBeside(const QWidget* dialog)
     // the dialog's.
     const QSize frame = beside.size() - dialog->geometry().size();
     resize(DefaultSize.boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    // On a small screen the plots keep their room and the workbench's history starts
+    // folded away at the left edge, from where it is dragged open.
+    if (width() < WorkbenchRoom)
+        split_->setSizes({0, width()});
     const QSize outer = size() + frame;
     int x = room.right() + 1 - outer.width(); // over the dialog's right part
     if (beside.right() + Gap + outer.width() <= room.right())

@@ -18,6 +18,7 @@ class MapView;
 class FileActions;
 class PlotsView;
 class QLabel;
+class QSplitter;
 class WorkbenchController;
 
 namespace run {
@@ -47,7 +48,7 @@ public:
     /// dialog's right part where there is no room beside it), smaller if the screen is.
     void placeBeside(const QWidget* dialog);
     /// Replaces the analysis run for each request from now on (tests: one that waits or fails).
-    void setCompute(Compute compute) { compute_ = std::move(compute); }
+    void setCompute(Compute compute);
 
     /// The result shown, or null before the first one has come.
     const Result* shown() const { return shown_.get(); }
@@ -120,6 +121,7 @@ private:
     FileActions* files_ = nullptr;
     WorkbenchController* workbench_ = nullptr;
     MapView* map_ = nullptr;
+    QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Runner analysis_;

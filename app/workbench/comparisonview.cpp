@@ -49,12 +49,18 @@ QColor ComparisonView::worseColor()
 
 void ComparisonView::setSubjects(std::span<const workbench::Subject> subjects, std::optional<std::size_t> baseline)
 {
+    // Only what changed is set: every cell set makes the header measure its row and
+    // column again to fit them to their contents, and most updates change one column.
     const workbench::Comparison table = workbench::compare(subjects, baseline);
-    setColumnCount(static_cast<int>(table.cells.size()));
-    QStringList titles;
-    for (std::size_t c = 0; c < table.titles.size(); ++c)
-        titles << QString::fromStdString(table.titles[c]) + (baseline == c ? QStringLiteral("\n(baseline)") : QString());
-    setHorizontalHeaderLabels(titles);
+    if (columnCount() != static_cast<int>(table.cells.size()))
+        setColumnCount(static_cast<int>(table.cells.size()));
+    for (std::size_t c = 0; c < table.titles.size(); ++c) {
+        const QString title =
+            QString::fromStdString(table.titles[c]) + (baseline == c ? QStringLiteral("\n(baseline)") : QString());
+        QTableWidgetItem* header = horizontalHeaderItem(static_cast<int>(c));
+        if (!header || header->text() != title)
+            setHorizontalHeaderItem(static_cast<int>(c), new QTableWidgetItem(title));
+    }
     for (std::size_t c = 0; c < table.cells.size(); ++c) {
         for (std::size_t r = 0; r < table.cells[c].size(); ++r) {
             const workbench::Cell& cell = table.cells[c][r];
@@ -72,11 +78,16 @@ void ComparisonView::setSubjects(std::span<const workbench::Subject> subjects, s
                 else if (change.verdict == workbench::Verdict::Worse)
                     background = worseColor();
             }
-            auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const QBrush brush = background.isValid() ? QBrush(background) : QBrush();
+            const int row = static_cast<int>(r), column = static_cast<int>(c);
+            if (const QTableWidgetItem* shown = item(row, column);
+                shown && shown->text() == text && shown->background() == brush)
+                continue;
+            auto* cellItem = new QTableWidgetItem(text);
+            cellItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (background.isValid())
-                item->setBackground(background);
-            setItem(static_cast<int>(r), static_cast<int>(c), item);
+                cellItem->setBackground(brush);
+            setItem(row, column, cellItem);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -51,6 +52,11 @@ QString writeFile(const QString& path, const std::function<QString(QIODevice&)>&
     const bool existed = target.exists();
     const bool device = existed && !target.isFile() && !target.isDir();
     const bool longName = QFile::encodeName(target.fileName()).size() + TemporarySuffix > NAME_MAX;
+    struct stat st {};
+    if (device && ::stat(QFile::encodeName(target.filePath()).constData(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+        // Opening one would wait for a reader, maybe for ever, and hold the save up.
+        return QStringLiteral("it is a pipe or socket, not a file");
     if (device || longName) {
         // Nothing can be written beside it first: into it, then.
         QFile file(target.filePath());

@@ -42,7 +42,7 @@ PathPlot::PathPlot(QWidget* parent)
         s->attachAxis(y_);
     }
     setRenderHint(QPainter::Antialiasing);
-    setMinimumSize(320, 320);
+    setMinimumSize(150, 150);
 }
 
 void PathPlot::setCurrent(std::shared_ptr<const EntrySeries> series, double baseOrbit)

@@ -1,5 +1,7 @@
 #include "app/workbench/plotsview.h"
 
+#include "app/workbench/entryseries.h"
+
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -84,37 +86,6 @@ void setRoundRange(QValueAxis* axis, double lo, double hi, bool widen)
     axis->setTickType(QValueAxis::TicksDynamic);
 }
 
-/// At most two points per pixel column: each column's least and greatest value, in frame
-/// order. Values that are not finite cannot be plotted and are left out.
-QList<QPointF> decimate(const std::vector<double>& values, double delta, int columns)
-{
-    QList<QPointF> points;
-    const std::size_t n = values.size();
-    if (n == 0)
-        return points;
-    const std::size_t per = std::max<std::size_t>(1, (n + columns - 1) / static_cast<std::size_t>(columns));
-    const auto time = [delta](std::size_t i) { return static_cast<double>(i) * delta / 10; };
-    for (std::size_t start = 0; start < n; start += per) {
-        const std::size_t end = std::min(n, start + per);
-        std::size_t lo = n, hi = n;
-        for (std::size_t i = start; i < end; ++i) {
-            if (!std::isfinite(values[i]))
-                continue;
-            if (lo == n || values[i] < values[lo])
-                lo = i;
-            if (hi == n || values[i] > values[hi])
-                hi = i;
-        }
-        if (lo == n)
-            continue;
-        const std::size_t first = std::min(lo, hi), second = std::max(lo, hi);
-        points.append(QPointF(time(first), values[first]));
-        if (second != first)
-            points.append(QPointF(time(second), values[second]));
-    }
-    return points;
-}
-
 } // namespace
 
 PlotsView::PlotsView(QWidget* parent)
@@ -184,8 +155,8 @@ void PlotsView::replot()
     const double end = std::max(static_cast<double>(r.frames) * delta / 10, 1e-9);
     const auto columns = [](QChartView* view) { return std::max(100, view->chart()->plotArea().toRect().width()); };
 
-    const QList<QPointF> distance = decimate(r.distance, delta, columns(distanceView_));
-    const QList<QPointF> speed = decimate(r.speed, delta, columns(speedView_));
+    const QList<QPointF> distance = thinByColumns(r.distance, delta, columns(distanceView_));
+    const QList<QPointF> speed = thinByColumns(r.speed, delta, columns(speedView_));
     distanceSeries_->replace(distance);
     speedSeries_->replace(speed);
 

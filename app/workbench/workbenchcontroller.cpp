@@ -4,7 +4,6 @@
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
 #include "res/resource.h"
-#include "run/fieldtext.h"
 #include "run/rundialog.h"
 
 #include <QAbstractButton>
@@ -42,6 +41,10 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     , fields_(std::move(fields))
     , showFigures_(std::move(showFigures))
     , clock_([] { return std::chrono::steady_clock::now(); })
+    , compute_(computeAnalysis)
+    , recompute_([this](Background<std::shared_ptr<const AnalysisResult>>::Outcome outcome) {
+        recomputed(std::move(outcome));
+    })
 {
     historyView_ = new HistoryView;
     historyView_->setObjectName(QStringLiteral("history"));
@@ -62,8 +65,10 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     splitter->addWidget(comparisonView_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setMinimumWidth(560);
+    splitter->setMinimumWidth(150); // small screens: the plots come first
     panel_ = splitter;
+    // The workbench's views take the room the plots leave, never the plots' own.
+    pathPlot_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
     connect(historyView_, &HistoryView::entrySelected, this, &WorkbenchController::select);
     connect(historyView_, &HistoryView::restoreRequested, this, &WorkbenchController::restore);
@@ -345,6 +350,55 @@ void WorkbenchController::contextMenu(const QPoint& at)
     menu.exec(historyView_->viewport()->mapToGlobal(at));
 }
 
+void WorkbenchController::loadSession(const ship::Session& session)
+{
+    history_.load(session);
+    kept_.clear();
+    slots_.clear();
+    tried_.clear();
+    drawnPins_.clear();
+    drawnNames_.clear();
+    shownId_.reset();
+    if (const auto cursor = history_.cursor())
+        shownId_ = history_.entries()[*cursor].id;
+    // The window's result shown holds the figures of no loaded entry until it attaches.
+    if (current_)
+        attach(*current_);
+    refresh();
+    recomputeNext();
+}
+
+void WorkbenchController::recomputeNext()
+{
+    if (recompute_.busy())
+        return;
+    const auto& entries = history_.entries();
+    std::optional<std::size_t> next;
+    for (std::size_t index : history_.pins())
+        if (!seriesOf(entries[index].id) && !tried_.contains(entries[index].id)) {
+            next = index;
+            break;
+        }
+    for (std::size_t i = 0; !next && i < entries.size(); ++i)
+        if (!entries[i].summary && !tried_.contains(entries[i].id))
+            next = i;
+    if (!next)
+        return;
+    tried_.insert(entries[*next].id);
+    recompute_.start([figures = entries[*next].figures.motion(), compute = compute_](const std::atomic<bool>& cancel) {
+        return std::make_shared<const AnalysisResult>(compute(figures, &cancel));
+    });
+}
+
+void WorkbenchController::recomputed(Background<std::shared_ptr<const AnalysisResult>>::Outcome outcome)
+{
+    if (outcome.result) {
+        attach(**outcome.result);
+        refresh();
+    }
+    recomputeNext();
+}
+
 bool WorkbenchController::saveSessionTo(const QString& path, QString& error)
 {
     std::string why;
@@ -375,43 +429,42 @@ void WorkbenchController::saveSessionAs()
                              QStringLiteral("Could not save %1: %2").arg(path, error));
 }
 
+ship::Figures readFieldFigures(const run::RunDialog& dialog)
+{
+    ship::Figures f;
+    f.maxSpeed = dialog.fieldNumber(IDC_MAXSPEED);
+    f.baseOrbit = dialog.fieldNumber(IDC_BASEORBIT);
+    f.mass = dialog.fieldNumber(IDC_MASS);
+    f.agility = dialog.fieldNumber(IDC_AGILITY);
+    f.timeFactor = dialog.fieldNumber(IDC_TIMEFACTOR);
+    f.delta = dialog.fieldNumber(IDC_DELTA);
+    f.refresh = dialog.fieldNumber(IDC_REFRESH);
+    f.clearEachFrame = dialog.IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
+    return f;
+}
+
+void writeFieldFigures(run::RunDialog& dialog, const ship::Figures& f)
+{
+    const auto text = [](double v) { return QString::fromStdString(ship::numberText(v)); };
+    dialog.SetDlgItemText(IDC_MAXSPEED, text(f.maxSpeed));
+    dialog.SetDlgItemText(IDC_BASEORBIT, text(f.baseOrbit));
+    dialog.SetDlgItemText(IDC_MASS, text(f.mass));
+    dialog.SetDlgItemText(IDC_AGILITY, text(f.agility));
+    dialog.SetDlgItemText(IDC_TIMEFACTOR, text(f.timeFactor));
+    dialog.SetDlgItemText(IDC_DELTA, text(f.delta));
+    dialog.SetDlgItemText(IDC_REFRESH, text(f.refresh));
+    if (auto* box = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDC_CLEAR_EACH_FRAME)))
+        box->setChecked(f.clearEachFrame);
+}
+
 WorkbenchController::Fields dialogFields(run::RunDialog* dialog)
 {
     QPointer<run::RunDialog> d(dialog);
-    const auto number = [d](int id) {
-        const QString text = d->GetDlgItemText(id);
-        return run::fieldTextToDouble(
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-    };
     return {
-        [d, number] {
-            ship::Figures f;
-            if (!d)
-                return f;
-            const motion::ShipFigures m = d->fieldFigures();
-            f.maxSpeed = m.maxSpeed;
-            f.baseOrbit = m.baseOrbit;
-            f.mass = m.mass;
-            f.agility = m.agility;
-            f.delta = m.delta;
-            f.timeFactor = number(IDC_TIMEFACTOR);
-            f.refresh = number(IDC_REFRESH);
-            f.clearEachFrame = d->IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
-            return f;
-        },
+        [d] { return d ? readFieldFigures(*d) : ship::Figures{}; },
         [d](const ship::Figures& f) {
-            if (!d)
-                return;
-            const auto text = [](double v) { return QString::fromStdString(ship::numberText(v)); };
-            d->SetDlgItemText(IDC_MAXSPEED, text(f.maxSpeed));
-            d->SetDlgItemText(IDC_BASEORBIT, text(f.baseOrbit));
-            d->SetDlgItemText(IDC_MASS, text(f.mass));
-            d->SetDlgItemText(IDC_AGILITY, text(f.agility));
-            d->SetDlgItemText(IDC_TIMEFACTOR, text(f.timeFactor));
-            d->SetDlgItemText(IDC_DELTA, text(f.delta));
-            d->SetDlgItemText(IDC_REFRESH, text(f.refresh));
-            if (auto* box = qobject_cast<QAbstractButton*>(d->GetDlgItem(IDC_CLEAR_EACH_FRAME)))
-                box->setChecked(f.clearEachFrame);
+            if (d)
+                writeFieldFigures(*d, f);
         },
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/analysisresult.h"
+#include "app/workbench/background.h"
 #include "app/workbench/entryseries.h"
 #include "app/workbench/history.h"
 #include "app/workbench/pinoverlay.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ComparisonView;
@@ -32,8 +34,9 @@ class RunDialog;
 /// kept series are then drawn in the plots and the path plot and compared in the table.
 ///
 /// An entry keeps its figures and summary in the history and its thinned series here, by
-/// id; both come with the window's results, computed on the window's job thread.
-/// User-interface thread only.
+/// id; both come with the window's results, computed on the window's job thread. Entries
+/// loaded from a session get theirs on a job thread of the workbench's own, pinned
+/// entries first. User-interface thread only.
 class WorkbenchController : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,8 @@ public:
     };
     /// The time the history's amend rule goes by; tests give their own.
     using Clock = std::function<workbench::Time()>;
+    /// An analysis of the figures; any thread; may end early once `cancel` is set.
+    using Compute = std::function<AnalysisResult(const motion::ShipFigures& figures, const std::atomic<bool>* cancel)>;
 
     /// For `window` beside `dialog`: `showFigures` asks the window to analyse and show
     /// figures (a selected entry's), `distance` and `speed` are the window's plots.
@@ -62,6 +67,10 @@ public:
 
     const workbench::History& history() const { return history_; }
     void setClock(Clock clock) { clock_ = std::move(clock); }
+    /// Replaces the analysis that computes a loaded entry's series again (the window's).
+    void setCompute(Compute compute) { compute_ = std::move(compute); }
+    /// Whether loaded entries are still waiting for their series.
+    bool recomputing() const { return recompute_.busy(); }
     /// The kept series of the entry with this id, or null before its analysis has come.
     std::shared_ptr<const EntrySeries> seriesOf(std::uint64_t id) const;
     /// Bytes the history and the kept series hold, for the memory benchmark.
@@ -88,6 +97,11 @@ public:
     /// The entry shown (selected, else the newest recorded), by id.
     std::optional<std::uint64_t> shownId() const { return shownId_; }
 
+    /// Replaces the history with a session's: names, notes, pins and baseline, the entry
+    /// with the session's current figures shown. Their series and summaries are computed
+    /// again on the workbench's job thread (the model is deterministic).
+    void loadSession(const ship::Session& session);
+
     /// Writes the history and the fields' figures as a session file through QSaveFile;
     /// on failure returns false and says why in `error`.
     bool saveSessionTo(const QString& path, QString& error);
@@ -106,6 +120,9 @@ private:
     void editEntry(std::size_t index);
     void contextMenu(const QPoint& at);
     std::vector<PinnedSeries> pinnedSeries() const;
+    /// Starts the analysis of the next loaded entry without series (pins first), if any.
+    void recomputeNext();
+    void recomputed(Background<std::shared_ptr<const AnalysisResult>>::Outcome outcome);
 
     /// An entry's kept series and the figures they were computed for.
     struct Kept {
@@ -118,6 +135,7 @@ private:
     Fields fields_;
     std::function<void(const motion::ShipFigures&)> showFigures_;
     Clock clock_;
+    Compute compute_;
     workbench::History history_;
     std::map<std::uint64_t, Kept> kept_;
     std::map<std::uint64_t, int> slots_; ///< pinned entry id to its colour and dash
@@ -125,14 +143,23 @@ private:
     std::shared_ptr<const AnalysisResult> current_;
     std::vector<std::pair<std::uint64_t, const EntrySeries*>> drawnPins_;
     std::vector<std::string> drawnNames_;
+    std::set<std::uint64_t> tried_; ///< loaded entries whose analysis has been asked for
 
     QWidget* panel_ = nullptr;
     HistoryView* historyView_ = nullptr;
     ComparisonView* comparisonView_ = nullptr;
     PathPlot* pathPlot_ = nullptr;
     PinOverlay* overlay_ = nullptr;
+
+    // Last, so that it goes first: it stops and joins its thread.
+    Background<std::shared_ptr<const AnalysisResult>> recompute_;
 };
 
-/// The dialog's fields as the workbench reads and writes them: each field read as Start
-/// reads it, and written as the shortest text that reads back to the same number.
+/// The dialog's figures: each field read as Start reads it, and the check box.
+ship::Figures readFieldFigures(const run::RunDialog& dialog);
+/// Puts figures into the dialog's fields, each as the shortest text that reads back to the
+/// same number, and the check box.
+void writeFieldFigures(run::RunDialog& dialog, const ship::Figures& figures);
+/// The dialog's fields as the workbench reads and writes them (the two above); nothing is
+/// read or written once the dialog has gone.
 WorkbenchController::Fields dialogFields(run::RunDialog* dialog);

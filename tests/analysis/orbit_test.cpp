@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -347,6 +349,55 @@ TEST(Analyse, HorizonsAndTheTraceAreTheWorkersFrames)
     const Summary more = analysis::analyse({}, analysis::Horizon{.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 2, .cancel = nullptr});
     EXPECT_EQ(more.laps, settled.laps + 2);
     EXPECT_EQ(more.frames, more.settledLap->firstFrame + more.settledLap->frames + 1);
+}
+
+TEST(Analyse, EndsOnTheSameFrameAsOneFrameAtATime)
+{
+    // analyse computes frames in blocks; a run must still end at its own frame, whether that
+    // falls at, before or after a block's end, and give what the tally fed one frame at a
+    // time gives.
+    const auto oneAtATime = [](const motion::ShipFigures& f, std::optional<std::uint64_t> frames,
+                               unsigned lapsAfterSettled) {
+        motion::MotionState s;
+        motion::setUpShip(s, f);
+        int frameInTick = 0;
+        OrbitTally tally(f);
+        bool settled = false;
+        for (std::uint64_t n = 0; n < frames.value_or(1'000'000); ++n) {
+            if (!tally.add(motion::computeFrame(s, frameInTick)) || frames)
+                continue;
+            if (settled) {
+                if (--lapsAfterSettled == 0)
+                    break;
+            } else if (tally.settled()) {
+                settled = true;
+                if (lapsAfterSettled == 0)
+                    break;
+            }
+        }
+        return analysis::summaryRow(tally.summary());
+    };
+    const motion::ShipFigures ships[] = {{}, {.delta = 0.25}, {.maxSpeed = 20000, .baseOrbit = 30000}};
+    for (const motion::ShipFigures& f : ships) {
+        SCOPED_TRACE(f.delta);
+        for (std::uint64_t frames : {1, 63, 64, 65, 127, 300, 4095, 4096, 4097}) {
+            SCOPED_TRACE(frames);
+            analysis::Trace trace;
+            const Summary s = analysis::analyse(f, {.frames = frames, .cap = 1'000'000, .lapsAfterSettled = 0, .cancel = nullptr}, &trace);
+            EXPECT_EQ(s.frames, frames);
+            EXPECT_EQ(trace.frames.size(), frames);
+            EXPECT_EQ(analysis::summaryRow(s), oneAtATime(f, frames, 0));
+        }
+        for (unsigned extra : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(extra);
+            const Summary s = analysis::analyse(f, {.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = extra, .cancel = nullptr});
+            ASSERT_TRUE(s.settled);
+            EXPECT_EQ(analysis::summaryRow(s), oneAtATime(f, std::nullopt, extra));
+        }
+    }
+    // Cancelled before it starts: no frame at all.
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(analysis::analyse({}, {.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 0, .cancel = &cancelled}).frames, 0u);
 }
 
 TEST(Analyse, MirrorImagesCountTheSameLaps)

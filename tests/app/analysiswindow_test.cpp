@@ -1,4 +1,6 @@
 #include "app/workbench/analysiswindow.h"
+#include "app/workbench/pathplot.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "app/keshdlg.h"
 #include "motion/motionstate.h"
 #include "res/resource.h"
@@ -380,13 +382,16 @@ TEST_F(Analysis, ADataExportWhoseWritesFailSaysWhyAndChangesNothing)
     QTemporaryDir dir;
     const QString file = dir.filePath("data.csv");
     write(file, Old);
+    const QString fifo = dir.filePath("pipe"); // with no reader, opening it once hung the save
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case {
         const char* what;
         QString path;
         rlim_t sizeLimit; // for files this process writes, bytes
     };
     for (const Case& c : {Case{"a device that is always full", QStringLiteral("/dev/full"), RLIM_INFINITY},
-                          Case{"a file that outgrows the size allowed", file, 4096}}) {
+                          Case{"a file that outgrows the size allowed", file, 4096},
+                          Case{"a pipe nobody reads", fifo, RLIM_INFINITY}}) {
         SCOPED_TRACE(c.what);
         rlimit before {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -402,6 +407,7 @@ TEST_F(Analysis, ADataExportWhoseWritesFailSaysWhyAndChangesNothing)
     }
     EXPECT_EQ(contents(file), Old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
     QFileInfo full("/dev/full");
     EXPECT_FALSE(full.isFile()); // still the device, not a file put in its place
 }
@@ -475,7 +481,9 @@ TEST_F(Analysis, PlotsTickRoundAndShowWholeLegendsAndTheWindowFitsTheScreen)
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         win->resize(size);
         testsupport::pumpEvents(50);
-        const auto views = win->findChildren<QChartView*>();
+        // The two plots against time; the workbench's path plot keeps equal scales instead.
+        auto views = win->findChildren<QChartView*>();
+        views.removeAll(win->workbench()->pathPlot());
         ASSERT_EQ(views.size(), 2);
         for (QChartView* view : views) {
             for (QAbstractAxis* a : view->chart()->axes()) {

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/keshdlg.h"
 #include "app/workbench/analysiswindow.h"
 #include "app/workbench/comparisonview.h"
@@ -226,6 +227,74 @@ TEST_F(Workbench, ASessionSavedHoldsTheHistoryNamesAndPins)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
+{
+    threeEntries();
+    bench->pin(2);
+    bench->pin(1);
+    bench->makeBaseline(1);
+    bench->setNameAndNote(1, "slow turner", "half the agility");
+    press(Qt::CTRL | Qt::Key_Z); // the fields hold the middle entry's figures
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tuning.json");
+    QString error;
+    ASSERT_TRUE(bench->saveSessionTo(path, error)) << error.toStdString();
+
+    // Opened from the dialog's menu once it shows, or given on the command line before
+    // it opens (kept until the analysis window is first opened).
+    for (const bool fromCommandLine : {false, true}) {
+        SCOPED_TRACE(fromCommandLine ? "command line" : "Open...");
+        CKeshDlg fresh;
+        if (fromCommandLine) {
+            const CommandLine command = parseCommandLine({"trevalo", path});
+            ASSERT_FALSE(command.exitCode) << command.output.toStdString();
+            fresh.setStartupFields(command.fields);
+            fresh.show();
+            fresh.openAnalysis();
+        } else {
+            fresh.show();
+            ASSERT_TRUE(fresh.openFile(path));
+        }
+        AnalysisWindow* window = fresh.analysisWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        WorkbenchController* loaded = window->workbench();
+        ASSERT_TRUE(waitUntil([&] { return window->shown() && !window->busy() && !loaded->recomputing(); }));
+
+        const auto& before = history().entries();
+        const auto& after = loaded->history().entries();
+        ASSERT_EQ(after.size(), 3u); // the window's own analysis of the fields adds none
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i].label, before[i].label);
+            EXPECT_EQ(after[i].name, before[i].name);
+            EXPECT_EQ(after[i].note, before[i].note);
+            EXPECT_EQ(after[i].pinned, before[i].pinned);
+            EXPECT_TRUE(after[i].summary.has_value());
+            // The model is deterministic: the series computed again are the ones saved from.
+            ASSERT_NE(loaded->seriesOf(after[i].id), nullptr);
+            EXPECT_EQ(loaded->seriesOf(after[i].id)->distance, bench->seriesOf(before[i].id)->distance);
+        }
+        EXPECT_EQ(loaded->history().pins(), (std::vector<std::size_t>{2, 1}));
+        EXPECT_EQ(loaded->history().baseline(), 1u);
+        EXPECT_EQ(loaded->history().cursor(), 1u);
+        EXPECT_EQ(loaded->shownId(), after[1].id);
+
+        // The fields, the plots' pins and the table's columns.
+        const auto text = [&](int id) { return qobject_cast<QLineEdit*>(fresh.GetDlgItem(id))->text(); };
+        EXPECT_EQ(text(IDC_AGILITY), "0.5");
+        EXPECT_EQ(text(IDC_MASS), "1.201179");
+        EXPECT_EQ(window->shown()->figures.agility, 0.5);
+        ASSERT_EQ(loaded->overlay()->distanceSeries().size(), 2);
+        EXPECT_EQ(loaded->overlay()->distanceSeries()[0]->points(), loaded->seriesOf(after[2].id)->distance);
+        EXPECT_EQ(loaded->overlay()->distanceSeries()[1]->name(), "slow turner");
+        EXPECT_EQ(loaded->pathPlot()->pinSeries().size(), 2);
+        ASSERT_EQ(loaded->comparisonView()->columnCount(), 3);
+        EXPECT_EQ(loaded->comparisonView()->horizontalHeaderItem(2)->text(), "slow turner\n(baseline)");
+        fresh.reject();
+    }
+}
+
 TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
 {
     // A hand-made pair: the pin captures sooner (better), sits further off its circle
@@ -273,6 +342,53 @@ TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
         EXPECT_EQ(table.item(r, 0)->background().style(), Qt::NoBrush); // the baseline itself
     }
     EXPECT_TRUE(table.toolTip().contains("Lower is better"));
+}
+
+TEST(ComparisonTable, UpdatedInPlaceItShowsWhatANewTableShows)
+{
+    // The view sets only the cells that changed; after any run of updates it must show
+    // what a table given the last subjects at once shows: texts, colours and titles.
+    analysis::Summary base;
+    base.settled = true;
+    base.laps = 5;
+    base.captureTime = 10;
+    base.offset = 0.1;
+    base.settledLap = analysis::Lap{.period = 12, .rMin = 100, .rMean = 110, .rMax = 120};
+    analysis::Summary faster = base;
+    faster.captureTime = 8;
+    ship::Figures light;
+    light.mass = 0.5;
+    using Subjects = std::vector<workbench::Subject>;
+    struct Step {
+        Subjects subjects;
+        std::optional<std::size_t> baseline;
+    };
+    const Step steps[] = {
+        {Subjects{{"Current", {}, std::nullopt}}, std::nullopt},
+        {Subjects{{"Current", {}, base}, {"a", {}, base}, {"b", light, faster}}, 1},
+        {Subjects{{"Current", light, faster}, {"a", {}, base}, {"b", light, faster}}, 2}, // colours move
+        {Subjects{{"Current", {}, base}, {"b", light, faster}}, 1},                       // a pin gone
+        {Subjects{{"Current", {}, base}, {"renamed", light, faster}, {"a", {}, base}}, 2},
+        {Subjects{{"Current", {}, std::nullopt}}, std::nullopt},
+    };
+    ComparisonView updated;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE(k);
+        updated.setSubjects(steps[k].subjects, steps[k].baseline);
+        ComparisonView fresh;
+        fresh.setSubjects(steps[k].subjects, steps[k].baseline);
+        ASSERT_EQ(updated.columnCount(), fresh.columnCount());
+        ASSERT_EQ(updated.rowCount(), fresh.rowCount());
+        for (int c = 0; c < fresh.columnCount(); ++c) {
+            EXPECT_EQ(updated.horizontalHeaderItem(c)->text(), fresh.horizontalHeaderItem(c)->text());
+            for (int r = 0; r < fresh.rowCount(); ++r) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+                EXPECT_EQ(updated.item(r, c)->text(), fresh.item(r, c)->text());
+                EXPECT_EQ(updated.item(r, c)->background(), fresh.item(r, c)->background());
+                EXPECT_EQ(updated.item(r, c)->textAlignment(), fresh.item(r, c)->textAlignment());
+            }
+        }
+    }
 }
 
 TEST(EntrySeries, ThinnedSeriesKeepEachColumnsExtremesAndTheLastFrame)

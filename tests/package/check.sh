@@ -28,9 +28,9 @@ for page in trevalo trevalo-trace; do
   [[ -z "$warnings" ]] || fail "man page $page: $warnings"
 done
 echo "manual pages render without warnings"
-# Warnings kept: initial-upload-closes-no-bugs (the package is not in Debian, so there is
-# no bug to close). Any error fails.
-lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'root privileges' | tee "$work/lintian.txt"
+# Any error fails; warnings are shown. Lintian may print nothing at all, which grep -v
+# answers with status 1.
+lintian --tag-display-limit 0 "$deb" 2>&1 | { grep -v 'root privileges' || true; } | tee "$work/lintian.txt"
 ! grep -q '^E:' "$work/lintian.txt" || fail "lintian reports errors"
 
 installed=1

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -222,6 +224,8 @@ TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
         {"long value", R"({"format": "trevalo-ship", "version": 1, "figures": {"agility": ")" + std::string(44, 'a') + "\"}}",
          "figure \"agility\" is \"" + std::string(36, 'a') + "..., not a number"},
         {"a list", R"({"format": "trevalo-ship", "version": 1, "note": ["a"]})", "\"note\" is a list, not text"},
+        {"unterminated long text", R"({"format": "trevalo-ship", "version": 1, "note": ")" + std::string(1000000, 'a'),
+         "is not JSON (parse error"}, // the parser's detail quoted all of it
         {"deeply nested", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": )" + std::string(1000000, '[') +
                               std::string(1000000, ']') + "}}",
          "figure \"mass\" is a list, not a number"},
@@ -255,6 +259,7 @@ TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
         EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_LT(error.size(), path.string().size() + 300) << "a message, not the file";
     }
 }
 
@@ -280,6 +285,11 @@ TEST_F(TempDir, AFileThatCannotBeReadSaysWhy)
     EXPECT_EQ(error, missing.string() + ": No such file or directory");
     EXPECT_FALSE(ship::readFile(dir, error)); // a folder
     EXPECT_EQ(error.rfind(dir.string() + ": ", 0), 0u) << error;
+    // A pipe nobody writes to once blocked the open for ever.
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ship::readFile(fifo, error));
+    EXPECT_EQ(error, fifo.string() + ": is not a regular file");
 }
 
 TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)

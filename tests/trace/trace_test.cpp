@@ -116,6 +116,8 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--jobs", "0"}, "--jobs: '0'"},
         {{"--delta=abc"}, "--delta: 'abc'"},
         {{"--maxspeed", "inf"}, "'inf'"},
+        {{"--mass", "1e999"}, "--mass: '1e999' is not a finite number"}, // once ran as mass inf
+        {{"--maxspeed", "1,1e999", "--summary"}, "--maxspeed: '1,1e999' is not a list of finite numbers"},
         {{"--baseorbit"}, "--baseorbit needs a value"},
         {{"--frames", "-1"}, "--frames: '-1'"},
         {{"--frames", "1.5"}, "--frames: '1.5'"},
@@ -128,6 +130,9 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--summary=false"}, "option --summary takes no value"}, // once quietly printed a trace
         {{"--summary=0", "--frames", "3"}, "option --summary takes no value"},
         {{"--help=no"}, "option --help takes no value"},
+        {{"--mass=", "5"}, "--mass: ''"},            // "=" with nothing after it is the empty text,
+        {{"--frames=", "--every", "2"}, "--frames: ''"}, // not the next argument
+        {{"--summary="}, "option --summary takes no value"},
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);
@@ -295,6 +300,73 @@ TEST(TraceSummary, WithoutFramesItRunsUntilSettled)
     EXPECT_EQ(trace::summaryHorizon(q.options).frames, 0u);
 }
 
+namespace {
+
+/// A file removed when the test ends.
+struct TempFile {
+    explicit TempFile(const std::string& text)
+    {
+        char name[] = "/tmp/trevalo-trace-ship-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        path = name;
+        std::FILE* f = fdopen(fd, "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+} // namespace
+
+TEST(TraceOptions, ShipFileGivesTheSameFiguresAsTheOptions)
+{
+    const TempFile ship(R"({"format": "trevalo-ship", "version": 1, "name": "Racer",
+        "figures": {"maxspeed": 12000, "baseorbit": 4000, "mass": 0.1, "agility": 5e-324, "delta": 0.5,
+                    "timefactor": 100}})");
+    const auto fromFile = parse({"--ship", ship.path});
+    const auto fromOptions = parse({"--maxspeed", "12000", "--baseorbit", "4000", "--mass", "0.1", "--agility",
+                                    "5e-324", "--delta", "0.5"});
+    ASSERT_EQ(fromFile.error, "");
+    ASSERT_EQ(fromOptions.error, "");
+    EXPECT_EQ(capture(fromFile.options), capture(fromOptions.options));
+    EXPECT_EQ(fromFile.options.figures.agility, 5e-324);
+
+    // Figures the file leaves out are the dialog's; options given with it win, wherever
+    // they stand, and may sweep.
+    const TempFile bare(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 2}})");
+    for (const auto& args : {std::vector<std::string_view>{"--agility", "0.5", "--ship", bare.path},
+                             std::vector<std::string_view>{"--ship", bare.path, "--agility=0.5"}}) {
+        const auto p = parse(args);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.figures.mass, 2);
+        EXPECT_EQ(p.options.figures.agility, 0.5);
+        EXPECT_EQ(p.options.figures.maxSpeed, 9870);
+    }
+    const auto sweep = parse({"--summary", "--ship", ship.path, "--mass", "1,2"});
+    ASSERT_EQ(sweep.error, "");
+    EXPECT_EQ(sweep.options.sweep.combinations(), 2u);
+    EXPECT_EQ(sweep.options.sweep.at(1).maxSpeed, 12000);
+}
+
+TEST(TraceOptions, ABadShipFileIsNamedWithWhatIsWrong)
+{
+    const TempFile newer(R"({"format": "trevalo-ship", "version": 2})");
+    const TempFile text(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": "heavy"}})");
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {newer.path, "option --ship: " + newer.path + ": is of a newer version (2) than this program reads (1)"},
+        {text.path, "option --ship: " + text.path + ": figure \"mass\" is \"heavy\", not a number"},
+        {"/nonexistent/ship.json", "option --ship: /nonexistent/ship.json: No such file or directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse({"--ship", c.file}).error, c.message);
+    EXPECT_EQ(parse({"--ship"}).error, "option --ship needs a value");
+}
+
 // Ranges a hostile or careless user may give: each is answered at once, with its values
 // or a one-line message naming the option. None may loop until its value passes stop.
 TEST(TraceOptions, HostileRangesAreCountedNotStepped)
@@ -453,71 +525,4 @@ TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
-}
-
-namespace {
-
-/// A file removed when the test ends.
-struct TempFile {
-    explicit TempFile(const std::string& text)
-    {
-        char name[] = "/tmp/trevalo-trace-ship-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path = name;
-        std::FILE* f = fdopen(fd, "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-} // namespace
-
-TEST(TraceOptions, ShipFileGivesTheSameFiguresAsTheOptions)
-{
-    const TempFile ship(R"({"format": "trevalo-ship", "version": 1, "name": "Racer",
-        "figures": {"maxspeed": 12000, "baseorbit": 4000, "mass": 0.1, "agility": 5e-324, "delta": 0.5,
-                    "timefactor": 100}})");
-    const auto fromFile = parse({"--ship", ship.path});
-    const auto fromOptions = parse({"--maxspeed", "12000", "--baseorbit", "4000", "--mass", "0.1", "--agility",
-                                    "5e-324", "--delta", "0.5"});
-    ASSERT_EQ(fromFile.error, "");
-    ASSERT_EQ(fromOptions.error, "");
-    EXPECT_EQ(capture(fromFile.options), capture(fromOptions.options));
-    EXPECT_EQ(fromFile.options.figures.agility, 5e-324);
-
-    // Figures the file leaves out are the dialog's; options given with it win, wherever
-    // they stand, and may sweep.
-    const TempFile bare(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 2}})");
-    for (const auto& args : {std::vector<std::string_view>{"--agility", "0.5", "--ship", bare.path},
-                             std::vector<std::string_view>{"--ship", bare.path, "--agility=0.5"}}) {
-        const auto p = parse(args);
-        ASSERT_EQ(p.error, "");
-        EXPECT_EQ(p.options.figures.mass, 2);
-        EXPECT_EQ(p.options.figures.agility, 0.5);
-        EXPECT_EQ(p.options.figures.maxSpeed, 9870);
-    }
-    const auto sweep = parse({"--summary", "--ship", ship.path, "--mass", "1,2"});
-    ASSERT_EQ(sweep.error, "");
-    EXPECT_EQ(sweep.options.sweep.combinations(), 2u);
-    EXPECT_EQ(sweep.options.sweep.at(1).maxSpeed, 12000);
-}
-
-TEST(TraceOptions, ABadShipFileIsNamedWithWhatIsWrong)
-{
-    const TempFile newer(R"({"format": "trevalo-ship", "version": 2})");
-    const TempFile text(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": "heavy"}})");
-    const struct {
-        std::string file;
-        std::string message;
-    } cases[] = {
-        {newer.path, "option --ship: " + newer.path + ": is of a newer version (2) than this program reads (1)"},
-        {text.path, "option --ship: " + text.path + ": figure \"mass\" is \"heavy\", not a number"},
-        {"/nonexistent/ship.json", "option --ship: /nonexistent/ship.json: No such file or directory"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parse({"--ship", c.file}).error, c.message);
-    EXPECT_EQ(parse({"--ship"}).error, "option --ship needs a value");
 }

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# trevalo-trace.exe (scripts/windows) under Wine prints the same bytes as the Linux build:
+# traces, summaries, sweeps and the help text, and the same one-line message with exit
+# status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
+# The Wine prefix is $WINEPREFIX, or the one scripts/windows made beside the exe's build tree.
+set -euo pipefail
+tool=$1 exe=$2 wine=$3
+if [[ ! -x $wine ]]; then
+  echo "SKIP: no Wine found (Debian's wine64; scripts/install-deps installs it)"
+  exit 77
+fi
+[[ -f $exe ]] || { echo "no $exe: run scripts/windows"; exit 1; }
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$exe")/../.." && pwd)/wine}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A first start makes a missing prefix and says so on standard error; keep that out of the cases.
+"$wine" "$exe" --help >/dev/null 2>&1 || true
+
+failed=0
+# One case per line: a name, then trevalo-trace's arguments.
+cases=(
+  "issue-trace --agility 0.5 --mass 0.5 --delta 1.5 --frames 3000"
+  "dialog-trace --frames 3000 --every 7 --jobs 2"
+  "through-centre-trace --baseorbit -30000 --maxspeed 20000 --frames 3000"
+  "overflow-trace --maxspeed 1e308 --agility 100 --frames 3000"
+  "dialog-summary --summary"
+  "through-centre-summary --summary --baseorbit 30000 --maxspeed 20000"
+  "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
+  "sweep-shard --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000 --shard 2/3 --jobs 1"
+  "help --help"
+)
+for c in "${cases[@]}"; do
+  read -r -a args <<<"$c"
+  name=${args[0]}
+  args=("${args[@]:1}")
+  "$tool" "${args[@]}" >"$work/$name.linux"
+  "$wine" "$exe" "${args[@]}" >"$work/$name.windows" || { echo "FAIL $name: exit status $?"; failed=1; continue; }
+  if cmp -s "$work/$name.linux" "$work/$name.windows"; then
+    echo "ok   $name: $(wc -l <"$work/$name.linux") lines the same"
+  else
+    echo "FAIL $name: output differs"
+    diff "$work/$name.linux" "$work/$name.windows" | head -n 6 || true
+    failed=1
+  fi
+done
+
+# Bad options: status 2 and one line on standard error, the same words (a Windows
+# console's text mode ends the line with "\r\n").
+errors=(
+  "--frames abc"
+  "--shard 4/3 --summary"
+  "--bogus"
+)
+for e in "${errors[@]}"; do
+  read -r -a args <<<"$e"
+  status=0
+  "$tool" "${args[@]}" >"$work/out.linux" 2>"$work/err.linux" || status=$?
+  [[ $status -eq 2 ]] || { echo "FAIL '$e': Linux exit status $status"; failed=1; continue; }
+  status=0
+  "$wine" "$exe" "${args[@]}" >"$work/out.windows" 2>"$work/err.windows" || status=$?
+  tr -d '\r' <"$work/err.windows" >"$work/err.windows.lf"
+  if [[ $status -ne 2 ]]; then
+    echo "FAIL '$e': exit status $status under Wine"; failed=1
+  elif [[ -s $work/out.windows || $(wc -l <"$work/err.windows.lf") -ne 1 ]]; then
+    echo "FAIL '$e': expected one line on standard error only"; cat "$work/err.windows"; failed=1
+  elif ! cmp -s "$work/err.linux" "$work/err.windows.lf"; then
+    echo "FAIL '$e': message differs"; cat "$work/err.linux" "$work/err.windows.lf"; failed=1
+  else
+    echo "ok   '$e': status 2, $(cat "$work/err.linux")"
+  fi
+done
+exit $failed

@@ -95,7 +95,7 @@ motion::ShipFigures Grid::figuresAt(std::size_t i, std::size_t j) const
 }
 
 Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bool>* cancel,
-                 std::atomic<std::uint64_t>* done)
+                 const CellFinished& finished)
 {
     Grid g;
     g.request = request;
@@ -108,8 +108,8 @@ Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bo
     forEach(n, jobs, cancel, [&](std::size_t k) {
         const std::size_t i = k % g.acrossValues.size(), j = k / g.acrossValues.size();
         g.cells[k] = analyse(g.figuresAt(i, j), horizon);
-        if (done)
-            done->fetch_add(1, std::memory_order_relaxed);
+        if (finished)
+            finished();
     });
     g.complete = !(cancel && cancel->load());
     return g;

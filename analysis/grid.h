@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +56,15 @@ struct Grid {
     motion::ShipFigures figuresAt(std::size_t i, std::size_t j) const;
 };
 
+/// Called on a computing thread each time a cell is finished; several threads may call it at once.
+using CellFinished = std::function<void()>;
+
 /// Computes every cell of `request` on `jobs` threads (the calling thread is one of them),
 /// each thread taking the next cell not yet taken. Stops early once `cancel` becomes true
-/// (the grid is then not complete); `done`, when given, counts the cells finished. Any
+/// (the grid is then not complete); `finished`, when given, hears of every cell done. Any
 /// thread; deterministic for any number of jobs.
 Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bool>* cancel = nullptr,
-                 std::atomic<std::uint64_t>* done = nullptr);
+                 const CellFinished& finished = {});
 
 /// The trevalo-trace horizon options that a summary horizon corresponds to: "" for until
 /// settled (at most 1,000,000 frames), else " --frames N".

@@ -158,6 +158,18 @@ motion::ShipFigures withFigure(motion::ShipFigures f, Figure figure, double valu
     return f;
 }
 
+double figureOf(const motion::ShipFigures& f, Figure figure)
+{
+    switch (figure) {
+    case Figure::MaxSpeed: return f.maxSpeed;
+    case Figure::BaseOrbit: return f.baseOrbit;
+    case Figure::Mass: return f.mass;
+    case Figure::Agility: return f.agility;
+    case Figure::Delta: return f.delta;
+    }
+    return 0;
+}
+
 std::optional<double> outcomeOf(const Summary& s, Outcome outcome)
 {
     const auto lap = [&](double Lap::*figure) -> std::optional<double> {

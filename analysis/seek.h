@@ -29,6 +29,8 @@ const char* nameOf(Outcome outcome);
 
 /// `figures` with `figure` set to `value`.
 motion::ShipFigures withFigure(motion::ShipFigures figures, Figure figure, double value);
+/// The value of `figure` in `figures`.
+double figureOf(const motion::ShipFigures& figures, Figure figure);
 /// The outcome's value in `summary`: none where its column is empty or not a number.
 std::optional<double> outcomeOf(const Summary& summary, Outcome outcome);
 

@@ -1,8 +1,10 @@
 // The map window end to end: the time from a change of a figure off the axes to the coarse
 // first picture and to the full map (both include the 150 ms wait for the fields to
 // settle), and the longest gap between the user-interface thread's events meanwhile, seen
-// by a 1 ms probe timer. With map:0 the same change with the analysis window alone (its
-// plots follow the fields too), over the same time, for comparison.
+// by a 1 ms probe timer. change:1 is that change, during which the analysis window's
+// plots follow the fields too; change:0 the same change with the analysis window alone,
+// over the same time, for comparison; change:2 a new range of an axis, which restarts
+// the map at once and leaves the plots alone, so its gap is the map's own.
 #include "app/keshdlg.h"
 #include "app/workbench/analysiswindow.h"
 #include "app/workbench/mapview.h"
@@ -18,9 +20,11 @@
 
 namespace {
 
-void BM_MapAfterAFieldChange(benchmark::State& state)
+void BM_MapAfterAChange(benchmark::State& state)
 {
-    const bool withMap = state.range(0) != 0;
+    enum Change { None, Field, Axis };
+    const auto change = static_cast<Change>(state.range(0));
+    const bool withMap = change != None;
     double coarseMs = 0, fullMs = 0, longestGapMs = 0;
     for (auto _ : state) {
         CKeshDlg dlg;
@@ -47,8 +51,14 @@ void BM_MapAfterAFieldChange(benchmark::State& state)
             longestGapMs = std::max(longestGapMs, sinceLast.nsecsElapsed() / 1e6);
             sinceLast.restart();
         });
-        dlg.SetDlgItemText(IDC_MASS, "1.5"); // off the axes: the map starts again
         since.start();
+        if (change == Axis) {
+            analysis::Axis up = map->upAxis();
+            up.to *= 0.75;
+            map->setAxes(map->acrossAxis(), up); // starts again without the 150 ms wait
+        } else {
+            dlg.SetDlgItemText(IDC_MASS, "1.5"); // off the axes: the map starts again
+        }
         sinceLast.start();
         probe.start(1);
         while (withMap ? shown < 2 : since.elapsed() < 700)
@@ -60,7 +70,7 @@ void BM_MapAfterAFieldChange(benchmark::State& state)
     state.counters["full_ms"] = fullMs;
     state.counters["longest_gap_ms"] = longestGapMs;
 }
-BENCHMARK(BM_MapAfterAFieldChange)->Arg(1)->Arg(0)->ArgName("map")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAfterAChange)->Arg(1)->Arg(0)->Arg(2)->ArgName("change")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

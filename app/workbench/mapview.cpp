@@ -1,55 +1,62 @@
 #include "app/workbench/mapview.h"
 
-#include "app/workbench/colourmap.h"
+#include "app/workbench/mapcanvas.h"
 #include "run/fieldtext.h"
 #include "run/rundialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
 constexpr int DebounceMs = 150;
-constexpr int PollMs = 4;
+constexpr int FigureCount = 5;
+constexpr int OutcomeCount = 10;
 
-const char* const FigureTitles[] = {"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"};
-const char* const OutcomeNames[] = {"capture_time", "period",          "r_min",     "r_mean",     "r_max",
-                                    "offset",       "closest_approach", "speed_min", "speed_mean", "speed_max"};
-
-double figureOf(const motion::ShipFigures& f, analysis::Figure figure)
+/// The figures off the two axes are equal (NaN equals itself).
+bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
 {
-    switch (figure) {
-    case analysis::Figure::MaxSpeed: return f.maxSpeed;
-    case analysis::Figure::BaseOrbit: return f.baseOrbit;
-    case analysis::Figure::Mass: return f.mass;
-    case analysis::Figure::Agility: return f.agility;
-    case analysis::Figure::Delta: return f.delta;
+    for (int k = 0; k < FigureCount; ++k) {
+        const auto f = static_cast<analysis::Figure>(k);
+        if (f == x || f == y)
+            continue;
+        const double u = analysis::figureOf(a, f), v = analysis::figureOf(b, f);
+        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
+            return false;
     }
-    return 0;
+    return true;
 }
 
-void setFigure(ship::Figures& f, analysis::Figure figure, double v)
+unsigned cores()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+double mapFieldNumber(const QLineEdit* edit)
+{
+    const QString text = edit->text();
+    return run::fieldTextToDouble(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+}
+
+void setShipFigure(ship::Figures& f, analysis::Figure figure, double v)
 {
     switch (figure) {
     case analysis::Figure::MaxSpeed: f.maxSpeed = v; break;
@@ -60,267 +67,22 @@ void setFigure(ship::Figures& f, analysis::Figure figure, double v)
     }
 }
 
-/// The figures off the two axes are equal (NaN equals itself).
-bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
-{
-    for (int k = 0; k < 5; ++k) {
-        const auto f = static_cast<analysis::Figure>(k);
-        if (f == x || f == y)
-            continue;
-        const double u = figureOf(a, f), v = figureOf(b, f);
-        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
-            return false;
-    }
-    return true;
-}
-
-QString number(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
-double readNumber(const QLineEdit* edit)
-{
-    const QString text = edit->text();
-    return run::fieldTextToDouble(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
-}
-
-/// Where value v lies along an axis, 0 at its first value and 1 at its last.
-double axisFraction(const analysis::Axis& axis, double v)
-{
-    if (axis.scale == analysis::AxisScale::Log)
-        return std::log(v / axis.from) / std::log(axis.to / axis.from);
-    return (v - axis.from) / (axis.to - axis.from);
-}
-
-double axisValueAt(const analysis::Axis& axis, double fraction)
-{
-    if (axis.scale == analysis::AxisScale::Log)
-        return axis.from * std::pow(axis.to / axis.from, fraction);
-    return axis.from + (axis.to - axis.from) * fraction;
-}
-
-} // namespace
-
-/// Draws the map with its axes, colour bar and legend; hover and click go to the view.
-class MapCanvas : public QWidget {
-public:
-    explicit MapCanvas(MapView* view) : view_(view)
-    {
-        setMouseTracking(true);
-        setMinimumSize(560, 420);
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Base);
-    }
-
-    /// The rectangle the cells fill.
-    QRect plotRect() const { return rect().adjusted(78, 14, -230, -52); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        draw(p);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const auto cell = view_->cellAt(event->position().toPoint());
-        const QString text = cell ? view_->cellText(cell->first, cell->second) : QString();
-        view_->status_->setText(text);
-        if (cell)
-            QToolTip::showText(event->globalPosition().toPoint(), text, this);
-        else
-            QToolTip::hideText();
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        if (const auto cell = view_->cellAt(event->position().toPoint()))
-            view_->chooseCell(cell->first, cell->second);
-    }
-
-public:
-    void draw(QPainter& p) const
-    {
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto grid = view_->shown_;
-        const QRect plot = plotRect();
-        p.fillRect(rect(), palette().base());
-        if (!grid) {
-            p.drawText(plot, Qt::AlignCenter, QStringLiteral("Computing the map..."));
-            return;
-        }
-        const std::size_t nx = grid->acrossValues.size(), ny = grid->upValues.size();
-        const analysis::Outcome outcome = view_->colour();
-        std::vector<double> value(nx * ny, std::nan(""));
-        double lo = INFINITY, hi = -INFINITY;
-        for (std::size_t k = 0; k < value.size(); ++k) {
-            const analysis::Summary& s = grid->cells[k];
-            if (!s.settled)
-                continue;
-            if (const auto v = analysis::outcomeOf(s, outcome); v && std::isfinite(*v)) {
-                value[k] = *v;
-                lo = std::min(lo, *v);
-                hi = std::max(hi, *v);
-            }
-        }
-        if (!(lo <= hi))
-            lo = 0, hi = 1;
-        if (lo == hi)
-            hi = lo + 1;
-
-        const QColor neutral(0xc8, 0xc8, 0xc8);
-        QImage cells(static_cast<int>(nx), static_cast<int>(ny), QImage::Format_RGB32);
-        for (std::size_t j = 0; j < ny; ++j)
-            for (std::size_t i = 0; i < nx; ++i) {
-                const double v = value[j * nx + i];
-                const QColor c = std::isnan(v) ? neutral : viridis((v - lo) / (hi - lo));
-                cells.setPixel(static_cast<int>(i), static_cast<int>(ny - 1 - j), c.rgb());
-            }
-        p.drawImage(QRectF(plot), cells);
-        const double cw = plot.width() / static_cast<double>(nx), ch = plot.height() / static_cast<double>(ny);
-        // Not settled: hatched over the neutral colour.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QBrush(QColor(0x70, 0x70, 0x70), Qt::BDiagPattern));
-        for (std::size_t j = 0; j < ny; ++j)
-            for (std::size_t i = 0; i < nx; ++i)
-                if (!grid->cells[j * nx + i].settled)
-                    p.drawRect(QRectF(plot.left() + cw * static_cast<double>(i),
-                                      plot.bottom() + 1 - ch * static_cast<double>(j + 1), cw, ch));
-        const auto toScreen = [&](double ci, double cj) {
-            return QPointF(plot.left() + (ci + 0.5) * cw, plot.bottom() + 1 - (cj + 0.5) * ch);
-        };
-
-        // The target's contour.
-        if (view_->targetValue()) {
-            p.setPen(QPen(Qt::white, 2.5));
-            const auto segments = analysis::contour(value, nx, ny, *view_->targetValue());
-            for (const auto& s : segments)
-                p.drawLine(toScreen(s.x0, s.y0), toScreen(s.x1, s.y1));
-            p.setPen(QPen(QColor(0xd0, 0x20, 0x20), 1.2));
-            for (const auto& s : segments)
-                p.drawLine(toScreen(s.x0, s.y0), toScreen(s.x1, s.y1));
-        }
-
-        // The current figures: a cross.
-        if (view_->dialog_) {
-            const motion::ShipFigures now = view_->dialog_->fieldFigures();
-            const auto& ax = grid->request.across;
-            const auto& ay = grid->request.up;
-            const double fx = axisFraction(ax, figureOf(now, ax.figure)),
-                         fy = axisFraction(ay, figureOf(now, ay.figure));
-            if (std::isfinite(fx) && std::isfinite(fy) && fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1) {
-                const QPointF c = toScreen(fx * static_cast<double>(nx - 1), fy * static_cast<double>(ny - 1));
-                for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
-                    p.setPen(QPen(colour, width));
-                    p.drawLine(c + QPointF(-8, -8), c + QPointF(8, 8));
-                    p.drawLine(c + QPointF(-8, 8), c + QPointF(8, -8));
-                }
-            }
-        }
-
-        // Axes: ticks at the ends and between, values at the cells' centres.
-        p.setPen(palette().text().color());
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(plot).adjusted(0, 0, 0, 0));
-        const QFontMetrics fm = p.fontMetrics();
-        for (int t = 0; t <= 4; ++t) {
-            const double f = t / 4.0;
-            const QPointF bx = toScreen(f * static_cast<double>(nx - 1), 0);
-            const double x = bx.x();
-            p.drawLine(QPointF(x, plot.bottom() + 1), QPointF(x, plot.bottom() + 5));
-            const QString tx = number(axisValueAt(grid->request.across, f));
-            p.drawText(QPointF(x - fm.horizontalAdvance(tx) / 2.0, plot.bottom() + 5 + fm.ascent()), tx);
-            const double y = toScreen(0, f * static_cast<double>(ny - 1)).y();
-            p.drawLine(QPointF(plot.left() - 5, y), QPointF(plot.left(), y));
-            const QString ty = number(axisValueAt(grid->request.up, f));
-            p.drawText(QPointF(plot.left() - 8 - fm.horizontalAdvance(ty), y + fm.ascent() / 2.0 - 1), ty);
-        }
-        const auto scaleName = [](const analysis::Axis& a) {
-            return QString::fromLatin1(FigureTitles[static_cast<int>(a.figure)]) +
-                   (a.scale == analysis::AxisScale::Log ? QStringLiteral(" (log)") : QString());
-        };
-        QFont bold = p.font();
-        bold.setBold(true);
-        p.setFont(bold);
-        p.drawText(QRect(plot.left(), plot.bottom() + 22, plot.width(), fm.height() + 4), Qt::AlignCenter,
-                   scaleName(grid->request.across));
-        p.save();
-        p.translate(14, plot.center().y());
-        p.rotate(-90);
-        p.drawText(QRect(-plot.height() / 2, -fm.height() + 4, plot.height(), fm.height() + 4), Qt::AlignCenter,
-                   scaleName(grid->request.up));
-        p.restore();
-
-        // The colour bar and its scale.
-        const QRect bar(plot.right() + 24, plot.top(), 22, plot.height() * 2 / 3);
-        p.drawText(QPointF(bar.left(), bar.top() - 2 + fm.ascent() - fm.height() + 2),
-                   QString::fromLatin1(OutcomeNames[static_cast<int>(outcome)]));
-        p.setFont(font());
-        for (int y = 0; y < bar.height(); ++y)
-            p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1),
-                       viridis(y / static_cast<double>(bar.height() - 1)));
-        p.setPen(palette().text().color());
-        p.drawRect(bar);
-        for (int t = 0; t <= 4; ++t) {
-            const double y = bar.bottom() - t / 4.0 * (bar.height() - 1);
-            p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-            p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), number(lo + (hi - lo) * t / 4.0));
-        }
-
-        // The legend.
-        int ly = bar.bottom() + 18;
-        const int lx = bar.left();
-        const QRect swatch(lx, ly, 18, 14);
-        p.fillRect(swatch, neutral);
-        p.setBrush(QBrush(QColor(0x70, 0x70, 0x70), Qt::BDiagPattern));
-        p.drawRect(swatch);
-        p.setBrush(Qt::NoBrush);
-        p.drawText(QPointF(lx + 24, ly + fm.ascent()),
-                   QStringLiteral("not settled in %1 frames").arg(grid->request.horizon.cap));
-        ly += 20;
-        p.fillRect(QRect(lx, ly, 18, 14), neutral);
-        p.drawRect(QRect(lx, ly, 18, 14));
-        p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("no value"));
-        ly += 20;
-        p.setPen(QPen(Qt::black, 2));
-        p.drawLine(QPointF(lx + 4, ly + 2), QPointF(lx + 14, ly + 12));
-        p.drawLine(QPointF(lx + 4, ly + 12), QPointF(lx + 14, ly + 2));
-        p.setPen(palette().text().color());
-        p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("current figures"));
-        if (view_->targetValue()) {
-            ly += 20;
-            p.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
-            p.drawLine(QPointF(lx, ly + 7), QPointF(lx + 18, ly + 7));
-            p.setPen(palette().text().color());
-            p.drawText(QPointF(lx + 24, ly + fm.ascent()),
-                       QStringLiteral("%1 = %2").arg(QString::fromLatin1(OutcomeNames[static_cast<int>(outcome)]),
-                                                     number(*view_->targetValue())));
-        }
-        if (!grid->complete || grid->acrossValues.size() < grid->request.across.count) {
-            ly += 20;
-            p.drawText(QPointF(lx, ly + fm.ascent()), QStringLiteral("(coarse)"));
-        }
-    }
-
-private:
-    MapView* view_;
-};
-
 MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWidget* parent)
     : QWidget(parent, Qt::Tool)
     , dialog_(dialog)
     , fields_(std::move(fields))
     , seeker_([this](Background<analysis::SeekResult>::Outcome o) {
-        if (o.result) {
-            seekDone(std::move(*o.result));
+        seek_->setEnabled(true);
+        status_->clear();
+        const std::optional<analysis::SeekRequest> r = std::exchange(seeking_, std::nullopt);
+        if (!o.result) {
+            status_->setText(QStringLiteral("Seek failed: ") + o.error);
+            emit seekFinished({}, o.error);
             return;
         }
-        seek_->setEnabled(true);
-        seeking_.reset();
-        status_->setText(QStringLiteral("Seek failed: ") + o.error);
+        emit seekFinished(*o.result, {});
+        if (r && isVisible())
+            offerAnswers(*r, *o.result);
     })
     , saver_([this](Background<std::pair<QString, QString>>::Outcome o) {
         if (o.result)
@@ -328,13 +90,14 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
         else
             saveDone(savingPath_, o.error);
     })
+    , computer_([this](Background<analysis::Grid>::Outcome o) { gridDone(std::move(o)); })
 {
     setWindowTitle(QStringLiteral("Map"));
-    canvas_ = new MapCanvas(this);
+    canvas_ = new MapCanvas;
     const auto figureBox = [](int current) {
         auto* box = new QComboBox;
-        for (const char* name : FigureTitles)
-            box->addItem(QString::fromLatin1(name));
+        for (int k = 0; k < FigureCount; ++k)
+            box->addItem(figureTitle(static_cast<analysis::Figure>(k)));
         box->setCurrentIndex(current);
         return box;
     };
@@ -356,8 +119,8 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     for (int n : {64, 128, 256})
         size_->addItem(QStringLiteral("%1 x %1").arg(n), n);
     colour_ = new QComboBox;
-    for (const char* name : OutcomeNames)
-        colour_->addItem(QString::fromLatin1(name));
+    for (int k = 0; k < OutcomeCount; ++k)
+        colour_->addItem(QString::fromLatin1(analysis::nameOf(static_cast<analysis::Outcome>(k))));
     colour_->setCurrentIndex(static_cast<int>(analysis::Outcome::Offset));
     target_ = new QLineEdit;
     target_->setPlaceholderText(QStringLiteral("none"));
@@ -407,16 +170,18 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     resize(980, 720);
 
     const motion::ShipFigures now = dialog ? dialog->fieldFigures() : motion::ShipFigures{};
-    acrossFrom_->setText(number(now.agility / 4));
-    acrossTo_->setText(number(now.agility * 4));
-    upFrom_->setText(number(now.maxSpeed / 4));
-    upTo_->setText(number(now.maxSpeed * 4));
+    acrossFrom_->setText(mapNumber(now.agility / 4));
+    acrossTo_->setText(mapNumber(now.agility * 4));
+    upFrom_->setText(mapNumber(now.maxSpeed / 4));
+    upTo_->setText(mapNumber(now.maxSpeed * 4));
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(DebounceMs);
     connect(&debounce_, &QTimer::timeout, this, &MapView::restart);
-    poll_.setInterval(PollMs);
-    connect(&poll_, &QTimer::timeout, this, &MapView::poll);
+    connect(&progressBell_, &JobBell::rung, this, &MapView::showProgress, Qt::QueuedConnection);
+    connect(canvas_, &MapCanvas::cellHovered, this, &MapView::hover);
+    connect(canvas_, &MapCanvas::cellClicked, this,
+            [this](int i, int j) { chooseCell(static_cast<std::size_t>(i), static_cast<std::size_t>(j)); });
 
     connect(acrossFigure_, &QComboBox::currentIndexChanged, this, [this] { axisFigureChanged(true); });
     connect(upFigure_, &QComboBox::currentIndexChanged, this, [this] { axisFigureChanged(false); });
@@ -425,8 +190,9 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     for (QCheckBox* b : {acrossLog_, upLog_})
         connect(b, &QCheckBox::toggled, this, &MapView::restart);
     connect(size_, &QComboBox::currentIndexChanged, this, &MapView::restart);
-    connect(colour_, &QComboBox::currentIndexChanged, canvas_, qOverload<>(&QWidget::update));
-    connect(target_, &QLineEdit::textChanged, canvas_, qOverload<>(&QWidget::update));
+    connect(colour_, &QComboBox::currentIndexChanged, this,
+            [this](int k) { canvas_->setColour(static_cast<analysis::Outcome>(k)); });
+    connect(target_, &QLineEdit::textChanged, this, [this] { canvas_->setTarget(targetValue()); });
     connect(seek_, &QPushButton::clicked, this, &MapView::seekDialog);
     connect(saveCsv, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save map as CSV"), QStringLiteral("map.csv"),
@@ -446,17 +212,27 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
             if (!edit->isReadOnly())
                 connect(edit, &QLineEdit::textChanged, this, &MapView::fieldsChanged);
     }
+    canvas_->setCross(fieldFigures());
     restart();
 }
 
-MapView::~MapView()
+MapView::~MapView() = default;
+
+std::shared_ptr<const analysis::Grid> MapView::shown() const
 {
-    cancel();
+    return canvas_->grid();
+}
+
+std::optional<motion::ShipFigures> MapView::fieldFigures() const
+{
+    if (!dialog_)
+        return std::nullopt;
+    return dialog_->fieldFigures();
 }
 
 std::optional<double> MapView::targetValue() const
 {
-    const double v = readNumber(target_);
+    const double v = mapFieldNumber(target_);
     if (target_->text().trimmed().isEmpty() || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -466,8 +242,8 @@ analysis::Axis MapView::acrossAxis() const
 {
     analysis::Axis a;
     a.figure = static_cast<analysis::Figure>(acrossFigure_->currentIndex());
-    a.from = readNumber(acrossFrom_);
-    a.to = readNumber(acrossTo_);
+    a.from = mapFieldNumber(acrossFrom_);
+    a.to = mapFieldNumber(acrossTo_);
     a.count = static_cast<std::size_t>(size_->currentData().toInt());
     a.scale = acrossLog_->isChecked() ? analysis::AxisScale::Log : analysis::AxisScale::Linear;
     return a;
@@ -477,16 +253,11 @@ analysis::Axis MapView::upAxis() const
 {
     analysis::Axis a;
     a.figure = static_cast<analysis::Figure>(upFigure_->currentIndex());
-    a.from = readNumber(upFrom_);
-    a.to = readNumber(upTo_);
+    a.from = mapFieldNumber(upFrom_);
+    a.to = mapFieldNumber(upTo_);
     a.count = static_cast<std::size_t>(size_->currentData().toInt());
     a.scale = upLog_->isChecked() ? analysis::AxisScale::Log : analysis::AxisScale::Linear;
     return a;
-}
-
-analysis::Outcome MapView::colour() const
-{
-    return static_cast<analysis::Outcome>(colour_->currentIndex());
 }
 
 void MapView::setAxes(const analysis::Axis& across, const analysis::Axis& up)
@@ -501,8 +272,7 @@ void MapView::setAxes(const analysis::Axis& across, const analysis::Axis& up)
     upTo_->setText(QString::number(up.to, 'g', 17));
     acrossLog_->setChecked(across.scale == analysis::AxisScale::Log);
     upLog_->setChecked(up.scale == analysis::AxisScale::Log);
-    const int at = size_->findData(static_cast<int>(across.count));
-    if (at < 0)
+    if (size_->findData(static_cast<int>(across.count)) < 0)
         size_->addItem(QStringLiteral("%1 x %1").arg(across.count), static_cast<int>(across.count));
     size_->setCurrentIndex(size_->findData(static_cast<int>(across.count)));
     restart();
@@ -522,44 +292,31 @@ void MapView::axisFigureChanged(bool across)
 {
     if (!dialog_)
         return;
-    const motion::ShipFigures now = dialog_->fieldFigures();
     const auto figure = static_cast<analysis::Figure>((across ? acrossFigure_ : upFigure_)->currentIndex());
-    const double v = figureOf(now, figure);
-    (across ? acrossFrom_ : upFrom_)->setText(number(v / 4));
-    (across ? acrossTo_ : upTo_)->setText(number(v * 4));
+    const double v = analysis::figureOf(dialog_->fieldFigures(), figure);
+    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(v / 4));
+    (across ? acrossTo_ : upTo_)->setText(mapNumber(v * 4));
     restart();
 }
 
 void MapView::fieldsChanged()
 {
-    if (!dialog_)
+    const auto now = fieldFigures();
+    if (!now)
         return;
-    canvas_->update(); // the cross follows the fields at once
-    const motion::ShipFigures now = dialog_->fieldFigures();
-    const analysis::Axis across = acrossAxis(), up = upAxis();
-    if (!sameOffAxes(now, mapped_, across.figure, up.figure))
+    canvas_->setCross(now); // the cross follows the fields at once
+    if (!sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure))
         debounce_.start();
 }
 
 analysis::GridRequest MapView::request() const
 {
     analysis::GridRequest r;
-    r.figures = dialog_ ? dialog_->fieldFigures() : motion::ShipFigures{};
+    r.figures = fieldFigures().value_or(motion::ShipFigures{});
     r.across = acrossAxis();
     r.up = upAxis();
     r.horizon.cap = FrameCap;
     return r;
-}
-
-void MapView::cancel()
-{
-    if (!worker_.joinable())
-        return;
-    cancel_ = true;
-    worker_.join(); // the thread looks at the flag every few thousand frames: this is short
-    poll_.stop();
-    std::lock_guard lock(mutex_);
-    ready_.reset();
 }
 
 void MapView::restart()
@@ -573,57 +330,66 @@ void MapView::restart()
     if (wanted.across.figure == wanted.up.figure)
         error = QStringLiteral("the two axes need different figures");
     if (!error.isEmpty()) {
+        computer_.cancel();
+        full_.reset();
+        progress_->reset();
         status_->setText(QStringLiteral("Cannot map: ") + error);
         return;
     }
-    cancel();
+    status_->clear();
     mapped_ = wanted.figures;
     ++starts_;
     analysis::GridRequest coarse = wanted;
     coarse.across.count = std::min(wanted.across.count, CoarseCount);
     coarse.up.count = std::min(wanted.up.count, CoarseCount);
-    cells_ = coarse.across.count * coarse.up.count + wanted.across.count * wanted.up.count;
+    const bool twoMaps = coarse.across.count != wanted.across.count || coarse.up.count != wanted.up.count;
+    cells_ = coarse.across.count * coarse.up.count + (twoMaps ? wanted.across.count * wanted.up.count : 0);
+    cellsDone_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     progress_->setRange(0, static_cast<int>(cells_));
     progress_->setValue(0);
-    cancel_ = false;
-    finished_ = false;
-    done_ = 0;
-    poll_.start();
-    const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    worker_ = std::thread([this, coarse, wanted, jobs] {
-        const auto hand = [this](analysis::Grid grid) {
-            auto shared = std::make_shared<const analysis::Grid>(std::move(grid));
-            std::lock_guard lock(mutex_);
-            ready_ = std::move(shared);
-        };
-        analysis::Grid first = analysis::computeGrid(coarse, jobs, &cancel_, &done_);
-        if (first.complete) {
-            hand(std::move(first));
-            analysis::Grid full = analysis::computeGrid(wanted, jobs, &cancel_, &done_);
-            if (full.complete)
-                hand(std::move(full));
-        }
-        finished_ = true;
+    full_ = twoMaps ? std::optional(wanted) : std::nullopt;
+    startGrid(coarse, twoMaps);
+}
+
+void MapView::startGrid(const analysis::GridRequest& request, bool coarse)
+{
+    computingCoarse_ = coarse;
+    const auto counter = cellsDone_;
+    const std::uint64_t total = cells_;
+    JobBell* bell = &progressBell_; // outlives the job: computer_ joins its thread first
+    computer_.start([request, counter, total, bell](const std::atomic<bool>& cancel) {
+        return analysis::computeGrid(request, cores(), &cancel, [counter, total, bell] {
+            const std::uint64_t n = counter->fetch_add(1, std::memory_order_relaxed) + 1;
+            if (n * 100 / total != (n - 1) * 100 / total)
+                emit bell->rung();
+        });
     });
 }
 
-void MapView::poll()
+void MapView::gridDone(Background<analysis::Grid>::Outcome outcome)
 {
-    progress_->setValue(static_cast<int>(done_.load()));
-    std::shared_ptr<const analysis::Grid> grid;
-    {
-        std::lock_guard lock(mutex_);
-        grid.swap(ready_);
-    }
-    if (finished_ && worker_.joinable()) {
-        worker_.join(); // it has left its last map: this returns at once
-        poll_.stop();
-    }
-    if (!grid)
+    if (!outcome.result) {
+        full_.reset();
+        progress_->reset();
+        status_->setText(QStringLiteral("Cannot map: ") + outcome.error);
         return;
-    shown_ = std::move(grid);
-    canvas_->update();
+    }
+    if (!outcome.result->complete)
+        return;
+    const bool coarse = computingCoarse_;
+    shownCoarse_ = coarse;
+    canvas_->setGrid(std::make_shared<const analysis::Grid>(std::move(*outcome.result)), coarse);
+    if (coarse && full_)
+        startGrid(*std::exchange(full_, std::nullopt), false);
+    else
+        progress_->setValue(progress_->maximum());
     emit updated();
+}
+
+void MapView::showProgress()
+{
+    if (cellsDone_)
+        progress_->setValue(static_cast<int>(std::min(cellsDone_->load(std::memory_order_relaxed), cells_)));
 }
 
 QWidget* MapView::canvasWidget() const
@@ -638,59 +404,63 @@ QRect MapView::plotRect() const
 
 std::optional<std::pair<std::size_t, std::size_t>> MapView::cellAt(QPoint point) const
 {
-    if (!shown_)
-        return std::nullopt;
-    const QRect plot = canvas_->plotRect();
-    if (!plot.contains(point))
-        return std::nullopt;
-    const std::size_t nx = shown_->acrossValues.size(), ny = shown_->upValues.size();
-    const auto i = static_cast<std::size_t>((point.x() - plot.left()) * static_cast<double>(nx) / plot.width());
-    const auto j = static_cast<std::size_t>((plot.bottom() - point.y()) * static_cast<double>(ny) / plot.height());
-    return std::pair{std::min(i, nx - 1), std::min(j, ny - 1)};
+    return canvas_->cellAt(point);
+}
+
+void MapView::hover(int i, int j, QPoint globalPosition)
+{
+    if (i < 0 || j < 0) {
+        status_->clear();
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = cellText(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    status_->setText(text);
+    QToolTip::showText(globalPosition, text, canvas_);
 }
 
 QString MapView::cellText(std::size_t i, std::size_t j) const
 {
-    if (!shown_)
+    const auto grid = shown();
+    if (!grid || i >= grid->acrossValues.size() || j >= grid->upValues.size())
         return {};
-    const auto& r = shown_->request;
-    const analysis::Summary& s = shown_->at(i, j);
-    QString text = QStringLiteral("%1 %2, %3 %4: ")
-                       .arg(QString::fromLatin1(FigureTitles[static_cast<int>(r.across.figure)]),
-                            number(shown_->acrossValues[i]),
-                            QString::fromLatin1(FigureTitles[static_cast<int>(r.up.figure)]), number(shown_->upValues[j]));
-    const char* name = OutcomeNames[static_cast<int>(colour())];
+    const auto& r = grid->request;
+    const analysis::Summary& s = grid->at(i, j);
+    const QString text = QStringLiteral("%1 %2, %3 %4: ")
+                             .arg(figureTitle(r.across.figure), mapNumber(grid->acrossValues[i]),
+                                  figureTitle(r.up.figure), mapNumber(grid->upValues[j]));
     if (!s.settled)
         return text + QStringLiteral("not settled in %1 frames").arg(s.frames);
-    const auto v = analysis::outcomeOf(s, colour());
-    return text + QString::fromLatin1(name) + QStringLiteral(" ") + (v ? number(*v) : QStringLiteral("(none)"));
+    const auto v = analysis::outcomeOf(s, canvas_->colour());
+    return text + QString::fromLatin1(analysis::nameOf(canvas_->colour())) + QStringLiteral(" ") +
+           (v ? mapNumber(*v) : QStringLiteral("(none)"));
 }
 
 void MapView::chooseCell(std::size_t i, std::size_t j)
 {
-    if (!shown_ || !fields_.read)
+    const auto grid = shown();
+    if (!grid || !fields_.read || i >= grid->acrossValues.size() || j >= grid->upValues.size())
         return;
     ship::Figures f = fields_.read();
-    setFigure(f, shown_->request.across.figure, shown_->acrossValues[i]);
-    setFigure(f, shown_->request.up.figure, shown_->upValues[j]);
+    setShipFigure(f, grid->request.across.figure, grid->acrossValues[i]);
+    setShipFigure(f, grid->request.up.figure, grid->upValues[j]);
     fields_.write(f);
 }
 
 void MapView::saveCsvTo(const QString& path)
 {
-    if (saver_.busy() || !shown_ || !shown_->complete ||
-        shown_->acrossValues.size() != shown_->request.across.count) {
-        emit saveFinished(path, QStringLiteral("the full map is not ready yet"));
+    const auto grid = shown();
+    if (saver_.busy() || !grid || shownCoarse_) {
+        emit saveFinished(path, saver_.busy() ? QStringLiteral("another save is going on")
+                                              : QStringLiteral("the full map is not ready yet"));
         return;
     }
-    const auto grid = shown_;
     savingPath_ = path;
     status_->setText(QStringLiteral("Saving..."));
     saver_.start([grid, path](const std::atomic<bool>& cancel) {
         // The cells that did not settle within the map's cap run on as trevalo-trace's
         // summary would, until settled (at most 1,000,000 frames).
-        const std::string csv =
-            analysis::gridSummaryCsv(*grid, analysis::Horizon{}, std::max(1u, std::thread::hardware_concurrency()), &cancel);
+        const std::string csv = analysis::gridSummaryCsv(*grid, analysis::Horizon{}, cores(), &cancel);
         if (csv.empty())
             return std::pair{path, QStringLiteral("cancelled")};
         QSaveFile file(path);
@@ -712,11 +482,11 @@ QImage MapView::picture() const
 
 void MapView::savePngTo(const QString& path)
 {
-    const QImage image = picture();
     if (saver_.busy()) {
         emit saveFinished(path, QStringLiteral("another save is going on"));
         return;
     }
+    const QImage image = picture();
     savingPath_ = path;
     saver_.start([image, path](const std::atomic<bool>&) {
         QSaveFile file(path);
@@ -733,95 +503,4 @@ void MapView::saveDone(QString path, QString error)
     if (!error.isEmpty() && isVisible())
         QMessageBox::warning(this, QStringLiteral("Save map"), status_->text());
     emit saveFinished(path, error);
-}
-
-void MapView::seekDialog()
-{
-    if (seeker_.busy() || !dialog_)
-        return;
-    QDialog ask(this);
-    ask.setWindowTitle(QStringLiteral("Seek"));
-    auto* figure = new QComboBox;
-    for (const char* name : FigureTitles)
-        figure->addItem(QString::fromLatin1(name));
-    figure->setCurrentIndex(acrossFigure_->currentIndex());
-    auto* from = new QLineEdit(acrossFrom_->text());
-    auto* to = new QLineEdit(acrossTo_->text());
-    auto* outcome = new QComboBox;
-    for (const char* name : OutcomeNames)
-        outcome->addItem(QString::fromLatin1(name));
-    outcome->setCurrentIndex(colour_->currentIndex());
-    auto* target = new QLineEdit(target_->text());
-    connect(figure, &QComboBox::currentIndexChanged, &ask, [this, figure, from, to] {
-        const double v = figureOf(dialog_->fieldFigures(), static_cast<analysis::Figure>(figure->currentIndex()));
-        from->setText(number(v / 4));
-        to->setText(number(v * 4));
-    });
-    auto* form = new QFormLayout(&ask);
-    form->addRow(QStringLiteral("Figure"), figure);
-    form->addRow(QStringLiteral("From"), from);
-    form->addRow(QStringLiteral("To"), to);
-    form->addRow(QStringLiteral("Outcome"), outcome);
-    form->addRow(QStringLiteral("Target"), target);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
-    form->addRow(buttons);
-    if (ask.exec() != QDialog::Accepted || !dialog_)
-        return;
-
-    analysis::SeekRequest r;
-    r.figures = dialog_->fieldFigures();
-    r.figure = static_cast<analysis::Figure>(figure->currentIndex());
-    r.start = readNumber(from);
-    r.stop = readNumber(to);
-    r.outcome = static_cast<analysis::Outcome>(outcome->currentIndex());
-    r.target = readNumber(target);
-    r.horizon.cap = FrameCap;
-    r.jobs = std::max(1u, std::thread::hardware_concurrency());
-    if (const std::string e = analysis::seekRangeError(r.start, r.stop, r.samples); !e.empty() || !std::isfinite(r.target)) {
-        QMessageBox::warning(this, QStringLiteral("Seek"),
-                             e.empty() ? QStringLiteral("The target must be a number.") : QString::fromStdString(e));
-        return;
-    }
-    seeking_ = r;
-    seek_->setEnabled(false);
-    status_->setText(QStringLiteral("Seeking..."));
-    seeker_.start([r](const std::atomic<bool>& cancel) {
-        analysis::SeekRequest c = r;
-        c.horizon.cancel = &cancel;
-        return analysis::seek(c);
-    });
-}
-
-void MapView::seekDone(analysis::SeekResult result)
-{
-    seek_->setEnabled(true);
-    if (!seeking_)
-        return;
-    const analysis::SeekRequest r = *seeking_;
-    seeking_.reset();
-    status_->clear();
-    if (result.answers.empty()) {
-        QMessageBox::information(this, QStringLiteral("Seek"),
-                                 QString::fromStdString(analysis::noAnswerMessage(r, result.search)));
-        return;
-    }
-    QStringList items;
-    for (const analysis::SeekAnswer& a : result.answers)
-        items << QStringLiteral("%1 %2 (%3): %4 %5")
-                     .arg(QString::fromLatin1(FigureTitles[static_cast<int>(r.figure)]),
-                          QString::number(a.crossing.value, 'g', 17),
-                          a.crossing.kind == analysis::AnswerKind::Root ? QStringLiteral("root") : QStringLiteral("step"),
-                          QString::fromLatin1(OutcomeNames[static_cast<int>(r.outcome)]), number(a.crossing.outcome));
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Seek"),
-                                                 QStringLiteral("%1 answer(s); choose one for the field:").arg(items.size()),
-                                                 items, 0, false, &ok);
-    if (!ok || !fields_.read)
-        return;
-    const auto index = static_cast<std::size_t>(items.indexOf(chosen));
-    ship::Figures f = fields_.read();
-    setFigure(f, r.figure, result.answers[index].crossing.value);
-    fields_.write(f);
 }

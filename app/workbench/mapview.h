@@ -12,9 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <utility>
 
 class MapCanvas;
 class QCheckBox;
@@ -28,16 +27,20 @@ namespace run {
 class RunDialog;
 }
 
+/// A number typed into one of the map's fields, read as the dialog reads its own.
+double mapFieldNumber(const QLineEdit* edit);
+/// Sets `figure` of `figures` to `value`.
+void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value);
+
 /// The map: a settled figure (the colour) over two figures of the ship (the axes), the
 /// others as the dialog's fields say. A click puts a cell's two figures into the fields;
 /// "Seek..." finds every value of a figure that meets a target.
 ///
-/// The map is computed on threads of ours, all cores: a 16 x 16 map first, then the full
-/// one. A change of a figure off the axes (150 ms after the last one, as the plots wait)
-/// cancels the computation and starts it again. The computing thread leaves each map under
-/// `mutex_`, where a timer of the user-interface thread looks every few milliseconds (as
-/// the window's job runner does, so that ThreadSanitizer sees the whole hand-over); the
-/// mutex is never held while computing or drawing. User-interface thread only.
+/// The map is computed on all cores by a job of a `Background` runner: a 16 x 16 map first,
+/// then, once that is shown, the full one. A change of a figure off the axes (150 ms after
+/// the last one, as the plots wait) cancels the job and starts again. The computing threads
+/// ring a bell at every hundredth of the cells for the progress bar; nothing polls.
+/// User-interface thread only.
 class MapView : public QWidget {
     Q_OBJECT
 
@@ -51,9 +54,9 @@ public:
     ~MapView() override;
 
     /// The map shown (coarse or full), or null before the first has come.
-    std::shared_ptr<const analysis::Grid> shown() const { return shown_; }
+    std::shared_ptr<const analysis::Grid> shown() const;
     /// Whether a computation is going on or waiting for the fields to settle.
-    bool busy() const { return worker_.joinable() || debounce_.isActive(); }
+    bool busy() const { return computer_.busy() || debounce_.isActive(); }
     /// Computations started so far (for tests: a restart adds one).
     std::uint64_t starts() const { return starts_; }
 
@@ -72,7 +75,6 @@ public:
     QString cellText(std::size_t i, std::size_t j) const;
     /// The cell under a point of the canvas, if any.
     std::optional<std::pair<std::size_t, std::size_t>> cellAt(QPoint canvasPoint) const;
-    MapCanvas* canvas() const { return canvas_; }
     /// The canvas's widget and the rectangle of it that the cells fill.
     QWidget* canvasWidget() const;
     QRect plotRect() const;
@@ -85,24 +87,31 @@ public:
     /// The picture as saved.
     QImage picture() const;
 
+    /// Asks for a seek's figure, range, column and target, starts it and offers its answers.
+    void seekDialog();
+    /// Starts a seek off the user-interface thread; seekFinished() tells its answers.
+    void startSeek(const analysis::SeekRequest& request);
+
 signals:
     /// A map (coarse or full) is shown.
     void updated();
     void saveFinished(const QString& path, const QString& error);
+    /// A seek ended: its answers, or why it has none (`error` non-empty when it failed).
+    void seekFinished(const analysis::SeekResult& result, const QString& error);
 
 private:
-    friend class MapCanvas;
     void fieldsChanged();
     void restart();
-    void cancel();
-    void poll();
+    void startGrid(const analysis::GridRequest& request, bool coarse);
+    void gridDone(Background<analysis::Grid>::Outcome outcome);
+    void showProgress();
+    void hover(int i, int j, QPoint globalPosition);
     void axisFigureChanged(bool across);
-    void seekDialog();
-    void seekDone(analysis::SeekResult result);
+    void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
     void saveDone(QString path, QString error);
     analysis::GridRequest request() const;
-    analysis::Outcome colour() const;
     std::optional<double> targetValue() const;
+    std::optional<motion::ShipFigures> fieldFigures() const;
 
     QPointer<run::RunDialog> dialog_;
     WorkbenchController::Fields fields_;
@@ -123,23 +132,24 @@ private:
     QLabel* status_ = nullptr;
 
     QTimer debounce_;
-    QTimer poll_;
-    std::shared_ptr<const analysis::Grid> shown_;
     std::uint64_t starts_ = 0;
-    std::uint64_t cells_ = 0;      // cells the computation going on has in all
-    motion::ShipFigures mapped_;   // the figures of the computation wanted now
-    std::optional<analysis::SeekRequest> seeking_;
-    QString savingPath_; // of the save going on
+    motion::ShipFigures mapped_;                   // the figures of the computation wanted now
+    std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
+    bool computingCoarse_ = false;
+    bool shownCoarse_ = false;
+    std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
+    QString savingPath_;                           // of the save going on
 
-    // Shared with the computing thread. `cancel_`, `finished_` and `done_` are atomics;
-    // `mutex_` guards `ready_`, the newest map the thread has finished and not yet handed over.
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> finished_{false};
-    std::atomic<std::uint64_t> done_{0};
-    std::mutex mutex_;
-    std::shared_ptr<const analysis::Grid> ready_;
-    std::thread worker_;
+    // Progress: the computing threads count finished cells into the counter of the
+    // computation going on (a new one gets a new counter, so a cancelled job's late cells
+    // count nowhere) and ring the bell, queued to this thread, at each hundredth.
+    std::shared_ptr<std::atomic<std::uint64_t>> cellsDone_;
+    std::uint64_t cells_ = 0; // cells the computation going on has in all
+    JobBell progressBell_;
 
+    // Last, so that they go first: each cancels its job and joins its thread before the
+    // bell and the widgets go.
     Background<analysis::SeekResult> seeker_;
     Background<std::pair<QString, QString>> saver_;
+    Background<analysis::Grid> computer_;
 };

@@ -103,7 +103,7 @@ TEST(ComputeGrid, EachCellIsTheSummaryOfItsFiguresWhateverTheJobs)
     r.horizon.cap = 20'000;
     std::atomic<std::uint64_t> done{0};
     const analysis::Grid one = analysis::computeGrid(r, 1);
-    const analysis::Grid three = analysis::computeGrid(r, 3, nullptr, &done);
+    const analysis::Grid three = analysis::computeGrid(r, 3, nullptr, [&] { ++done; });
     EXPECT_TRUE(one.complete);
     EXPECT_EQ(done.load(), 12u);
     ASSERT_EQ(one.cells.size(), 12u);
@@ -126,7 +126,7 @@ TEST(ComputeGrid, ACancelledGridIsNotComplete)
     r.up = axis(Figure::MaxSpeed, 1000, 8000, 8);
     const std::atomic<bool> cancel{true};
     std::atomic<std::uint64_t> done{0};
-    const analysis::Grid g = analysis::computeGrid(r, 2, &cancel, &done);
+    const analysis::Grid g = analysis::computeGrid(r, 2, &cancel, [&] { ++done; });
     EXPECT_FALSE(g.complete);
     EXPECT_EQ(done.load(), 0u);
 }

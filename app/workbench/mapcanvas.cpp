@@ -1,0 +1,304 @@
+#include "app/workbench/mapcanvas.h"
+
+#include "app/workbench/colourmap.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor Neutral(0xc8, 0xc8, 0xc8);
+const QColor HatchColour(0x70, 0x70, 0x70);
+const QColor ContourColour(0xd0, 0x20, 0x20);
+
+/// Where value v lies along an axis, 0 at its first value and 1 at its last.
+double axisFraction(const analysis::Axis& axis, double v)
+{
+    if (axis.scale == analysis::AxisScale::Log)
+        return std::log(v / axis.from) / std::log(axis.to / axis.from);
+    return (v - axis.from) / (axis.to - axis.from);
+}
+
+double axisValueAt(const analysis::Axis& axis, double fraction)
+{
+    if (axis.scale == analysis::AxisScale::Log)
+        return axis.from * std::pow(axis.to / axis.from, fraction);
+    return axis.from + (axis.to - axis.from) * fraction;
+}
+
+QString axisTitle(const analysis::Axis& a)
+{
+    return figureTitle(a.figure) + (a.scale == analysis::AxisScale::Log ? QStringLiteral(" (log)") : QString());
+}
+
+} // namespace
+
+QString figureTitle(analysis::Figure figure)
+{
+    static const char* const titles[] = {"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"};
+    return QString::fromLatin1(titles[static_cast<int>(figure)]);
+}
+
+QString mapNumber(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+MapCanvas::MapCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setMinimumSize(560, 420);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void MapCanvas::setGrid(std::shared_ptr<const analysis::Grid> grid, bool coarse)
+{
+    grid_ = std::move(grid);
+    coarse_ = coarse;
+    rebuild();
+}
+
+void MapCanvas::setColour(analysis::Outcome outcome)
+{
+    colour_ = outcome;
+    rebuild();
+}
+
+void MapCanvas::setTarget(std::optional<double> target)
+{
+    target_ = target;
+    rebuild();
+}
+
+void MapCanvas::setCross(std::optional<motion::ShipFigures> figures)
+{
+    cross_ = figures;
+    update();
+}
+
+void MapCanvas::rebuild()
+{
+    cells_ = QImage();
+    unsettled_.clear();
+    contour_.clear();
+    lo_ = 0, hi_ = 1;
+    update();
+    if (!grid_)
+        return;
+    const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
+    std::vector<double> value(nx * ny, std::nan(""));
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        const analysis::Summary& s = grid_->cells[k];
+        if (!s.settled)
+            continue;
+        if (const auto v = analysis::outcomeOf(s, colour_); v && std::isfinite(*v)) {
+            value[k] = *v;
+            lo = std::min(lo, *v);
+            hi = std::max(hi, *v);
+        }
+    }
+    if (lo <= hi)
+        lo_ = lo, hi_ = lo == hi ? lo + 1 : hi;
+
+    cells_ = QImage(static_cast<int>(nx), static_cast<int>(ny), QImage::Format_RGB32);
+    for (std::size_t j = 0; j < ny; ++j) {
+        auto* line = reinterpret_cast<QRgb*>(cells_.scanLine(static_cast<int>(ny - 1 - j)));
+        for (std::size_t i = 0; i < nx; ++i) {
+            const double v = value[j * nx + i];
+            line[i] = (std::isnan(v) ? Neutral : viridis((v - lo_) / (hi_ - lo_))).rgb();
+        }
+        // Cells not settled, as runs along the row: one rectangle each.
+        for (std::size_t i = 0; i < nx;) {
+            if (grid_->cells[j * nx + i].settled) {
+                ++i;
+                continue;
+            }
+            const std::size_t start = i;
+            while (i < nx && !grid_->cells[j * nx + i].settled)
+                ++i;
+            unsettled_.emplace_back(static_cast<double>(start), static_cast<double>(ny - 1 - j),
+                                    static_cast<double>(i - start), 1.0);
+        }
+    }
+    if (target_)
+        contour_ = analysis::contour(value, nx, ny, *target_);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> MapCanvas::cellAt(QPoint point) const
+{
+    if (!grid_)
+        return std::nullopt;
+    const QRect plot = plotRect();
+    if (!plot.contains(point))
+        return std::nullopt;
+    const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
+    const auto i = static_cast<std::size_t>((point.x() - plot.left()) * static_cast<double>(nx) / plot.width());
+    const auto j = static_cast<std::size_t>((plot.bottom() - point.y()) * static_cast<double>(ny) / plot.height());
+    return std::pair{std::min(i, nx - 1), std::min(j, ny - 1)};
+}
+
+void MapCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    draw(p);
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto cell = cellAt(event->position().toPoint());
+    emit cellHovered(cell ? static_cast<int>(cell->first) : -1, cell ? static_cast<int>(cell->second) : -1,
+                     event->globalPosition().toPoint());
+}
+
+void MapCanvas::leaveEvent(QEvent*)
+{
+    emit cellHovered(-1, -1, {});
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto cell = cellAt(event->position().toPoint()))
+        emit cellClicked(static_cast<int>(cell->first), static_cast<int>(cell->second));
+}
+
+void MapCanvas::draw(QPainter& p) const
+{
+    const QRect plot = plotRect();
+    p.fillRect(rect(), palette().base());
+    if (!grid_) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("Computing the map..."));
+        return;
+    }
+    const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
+    const double cw = plot.width() / static_cast<double>(nx), ch = plot.height() / static_cast<double>(ny);
+
+    // Cells, then the hatch over those not settled: axis-aligned, so without antialiasing.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(QRectF(plot), cells_);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(HatchColour, Qt::BDiagPattern));
+    for (const QRectF& r : unsettled_)
+        p.drawRect(QRectF(plot.left() + r.x() * cw, plot.top() + r.y() * ch, r.width() * cw, r.height() * ch));
+
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto toScreen = [&](double ci, double cj) {
+        return QPointF(plot.left() + (ci + 0.5) * cw, plot.bottom() + 1 - (cj + 0.5) * ch);
+    };
+    // The target's contour, with a white edge so that it shows on every colour.
+    for (const auto& [pen, width] : {std::pair{QColor(Qt::white), 2.5}, std::pair{ContourColour, 1.2}}) {
+        p.setPen(QPen(pen, width));
+        for (const auto& s : contour_)
+            p.drawLine(toScreen(s.x0, s.y0), toScreen(s.x1, s.y1));
+    }
+    // The current figures: a cross.
+    if (cross_) {
+        const auto& ax = grid_->request.across;
+        const auto& ay = grid_->request.up;
+        const double fx = axisFraction(ax, analysis::figureOf(*cross_, ax.figure)),
+                     fy = axisFraction(ay, analysis::figureOf(*cross_, ay.figure));
+        if (std::isfinite(fx) && std::isfinite(fy) && fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1) {
+            const QPointF c = toScreen(fx * static_cast<double>(nx - 1), fy * static_cast<double>(ny - 1));
+            for (const auto& [colour, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
+                p.setPen(QPen(colour, width));
+                p.drawLine(c + QPointF(-8, -8), c + QPointF(8, 8));
+                p.drawLine(c + QPointF(-8, 8), c + QPointF(8, -8));
+            }
+        }
+    }
+    drawAxes(p, plot);
+    drawScale(p, plot);
+}
+
+void MapCanvas::drawAxes(QPainter& p, const QRect& plot) const
+{
+    const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
+    const double cw = plot.width() / static_cast<double>(nx), ch = plot.height() / static_cast<double>(ny);
+    p.setPen(palette().text().color());
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(plot));
+    // Ticks at the first and last cells' centres and three between.
+    const QFontMetrics fm = p.fontMetrics();
+    for (int t = 0; t <= 4; ++t) {
+        const double f = t / 4.0;
+        const double x = plot.left() + (f * static_cast<double>(nx - 1) + 0.5) * cw;
+        p.drawLine(QPointF(x, plot.bottom() + 1), QPointF(x, plot.bottom() + 5));
+        const QString tx = mapNumber(axisValueAt(grid_->request.across, f));
+        p.drawText(QPointF(x - fm.horizontalAdvance(tx) / 2.0, plot.bottom() + 5 + fm.ascent()), tx);
+        const double y = plot.bottom() + 1 - (f * static_cast<double>(ny - 1) + 0.5) * ch;
+        p.drawLine(QPointF(plot.left() - 5, y), QPointF(plot.left(), y));
+        const QString ty = mapNumber(axisValueAt(grid_->request.up, f));
+        p.drawText(QPointF(plot.left() - 8 - fm.horizontalAdvance(ty), y + fm.ascent() / 2.0 - 1), ty);
+    }
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.save();
+    p.setFont(bold);
+    p.drawText(QRect(plot.left(), plot.bottom() + 22, plot.width(), fm.height() + 4), Qt::AlignCenter,
+               axisTitle(grid_->request.across));
+    p.translate(14, plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRect(-plot.height() / 2, -fm.height() + 4, plot.height(), fm.height() + 4), Qt::AlignCenter,
+               axisTitle(grid_->request.up));
+    p.restore();
+}
+
+void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const QString column = QString::fromLatin1(analysis::nameOf(colour_));
+    const QRect bar(plot.right() + 24, plot.top(), 22, plot.height() * 2 / 3);
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.save();
+    p.setFont(bold);
+    p.drawText(QPointF(bar.left(), bar.top() - 2 + fm.ascent() - fm.height() + 2), column);
+    p.restore();
+    for (int y = 0; y < bar.height(); ++y)
+        p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1), viridis(y / static_cast<double>(bar.height() - 1)));
+    p.setPen(palette().text().color());
+    p.drawRect(bar);
+    for (int t = 0; t <= 4; ++t) {
+        const double y = bar.bottom() - t / 4.0 * (bar.height() - 1);
+        p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
+        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), mapNumber(lo_ + (hi_ - lo_) * t / 4.0));
+    }
+
+    // The legend.
+    int ly = bar.bottom() + 18;
+    const int lx = bar.left();
+    const QRect swatch(lx, ly, 18, 14);
+    p.fillRect(swatch, Neutral);
+    p.setBrush(QBrush(HatchColour, Qt::BDiagPattern));
+    p.drawRect(swatch);
+    p.setBrush(Qt::NoBrush);
+    p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("not settled in %1 frames").arg(grid_->request.horizon.cap));
+    ly += 20;
+    p.fillRect(QRect(lx, ly, 18, 14), Neutral);
+    p.drawRect(QRect(lx, ly, 18, 14));
+    p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("no value"));
+    ly += 20;
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(QPointF(lx + 4, ly + 2), QPointF(lx + 14, ly + 12));
+    p.drawLine(QPointF(lx + 4, ly + 12), QPointF(lx + 14, ly + 2));
+    p.setPen(palette().text().color());
+    p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("current figures"));
+    if (target_) {
+        ly += 20;
+        p.setPen(QPen(ContourColour, 2));
+        p.drawLine(QPointF(lx, ly + 7), QPointF(lx + 18, ly + 7));
+        p.setPen(palette().text().color());
+        p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("%1 = %2").arg(column, mapNumber(*target_)));
+    }
+    if (coarse_) {
+        ly += 20;
+        p.drawText(QPointF(lx, ly + fm.ascent()), QStringLiteral("(coarse)"));
+    }
+}

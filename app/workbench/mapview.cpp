@@ -129,8 +129,10 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     auto* saveCsv = new QPushButton(QStringLiteral("Save map as CSV..."));
     auto* savePng = new QPushButton(QStringLiteral("Save map as PNG..."));
     progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("progress"));
     progress_->setMaximumWidth(160);
     status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
     status_->setMinimumWidth(400);
 
     auto* axes = new QHBoxLayout;

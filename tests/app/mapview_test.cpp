@@ -8,6 +8,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -183,4 +187,111 @@ TEST_F(Map, AFigureOffTheAxesStartsItAgain)
     EXPECT_EQ(map->starts(), starts + 1);
     EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
     EXPECT_EQ(map->shown()->acrossValues.size(), 5u);
+}
+
+TEST_F(Map, ComesCoarseFirstThenFullWithItsProgress)
+{
+    std::vector<std::size_t> sizes;
+    QObject::connect(map, &MapView::updated, map, [&] { sizes.push_back(map->shown()->acrossValues.size()); });
+    // Both axes take the size chosen.
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32, AxisScale::Log));
+    ASSERT_TRUE(full());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{16, 32}));
+    EXPECT_EQ(map->shown()->upValues.size(), 32u);
+    EXPECT_TRUE(map->shown()->complete);
+    const auto* progress = map->findChild<QProgressBar*>(QStringLiteral("progress"));
+    EXPECT_EQ(progress->maximum(), 16 * 16 + 32 * 32);
+    EXPECT_EQ(progress->value(), progress->maximum());
+}
+
+// Axes that cannot be mapped are named, and nothing is computed for them; the map shown
+// stays until axes that can be come.
+TEST_F(Map, AxesThatCannotBeMappedAreNamed)
+{
+    const auto before = map->shown();
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    const struct {
+        Axis across, up;
+        const char* message;
+    } cases[] = {
+        {axis(Figure::Agility, 3, 0.2, 5), axis(Figure::MaxSpeed, 1000, 16000, 4), "from a lower value to a higher one"},
+        {axis(Figure::Agility, -1, 3, 5, AxisScale::Log), axis(Figure::MaxSpeed, 1000, 16000, 4), "above 0"},
+        {axis(Figure::Agility, 0.2, 3, 5), axis(Figure::Agility, 1, 2, 4), "different figures"},
+    };
+    for (const auto& c : cases) {
+        map->setAxes(c.across, c.up);
+        EXPECT_FALSE(map->busy());
+        EXPECT_TRUE(status->text().startsWith(QStringLiteral("Cannot map: ")) && status->text().contains(c.message))
+            << status->text().toStdString();
+        EXPECT_EQ(map->shown(), before);
+    }
+    // Text that is no number, typed into a range field, is refused the same way.
+    auto* from = map->findChildren<QLineEdit*>().front();
+    from->setText(QStringLiteral("fast"));
+    emit from->editingFinished();
+    EXPECT_FALSE(map->busy());
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Cannot map: "))) << status->text().toStdString();
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4));
+    ASSERT_TRUE(full());
+    EXPECT_NE(map->shown(), before);
+}
+
+// Seek runs off the interface thread, finds what analysis::seek finds for the same
+// request, offers every answer and puts the one chosen into its field.
+TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
+{
+    analysis::SeekRequest r;
+    r.figures = dlg.fieldFigures();
+    r.figure = Figure::Agility;
+    r.start = 0.05;
+    r.stop = 5;
+    r.outcome = analysis::Outcome::CaptureTime;
+    r.target = 20;
+    analysis::SeekRequest expected = r;
+    expected.horizon.cap = MapView::FrameCap;
+    const analysis::SeekResult wanted = analysis::seek(expected);
+    ASSERT_GE(wanted.answers.size(), 2u);
+
+    QStringList offered;
+    testsupport::whenShown<QInputDialog>([&](QInputDialog* ask) {
+        offered = ask->comboBoxItems();
+        ask->setTextValue(offered.back());
+        ask->accept();
+    });
+    QSignalSpy finished(map, &MapView::seekFinished);
+    map->startSeek(r);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(finished.first().at(1).toString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return !offered.isEmpty(); }));
+    ASSERT_EQ(static_cast<std::size_t>(offered.size()), wanted.answers.size());
+    for (std::size_t k = 0; k < wanted.answers.size(); ++k)
+        EXPECT_TRUE(offered[static_cast<int>(k)].contains(QString::number(wanted.answers[k].crossing.value, 'g', 17)))
+            << offered[static_cast<int>(k)].toStdString();
+    ASSERT_TRUE(waitUntil([&] { return field(IDC_AGILITY) == wanted.answers.back().crossing.value; }));
+}
+
+TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
+{
+    map->setTarget(0.5);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.png"));
+    QSignalSpy saved(map, &MapView::saveFinished);
+    map->savePngTo(path);
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_EQ(saved.first().at(1).toString(), QString());
+    const QImage png(path);
+    EXPECT_EQ(png.size(), map->canvasWidget()->size());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), map->picture().convertToFormat(QImage::Format_ARGB32));
+    // A save into a folder that is not there says why, in a message box too.
+    saved.clear();
+    QString told;
+    testsupport::whenShown<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+    });
+    map->savePngTo(dir.filePath(QStringLiteral("none/map.png")));
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty() && !told.isEmpty(); }));
+    EXPECT_NE(saved.first().at(1).toString(), QString());
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
+        << told.toStdString();
 }

@@ -434,13 +434,14 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
         };
         std::vector<std::string> given;
         for (const std::string_view arg : args) {
-            const OptionSpec* bare = arg.starts_with("--") && arg.find('=') == arg.size() - 1
-                                         ? rowNamed(arg.substr(0, arg.size() - 1))
-                                         : nullptr;
-            if (bare && !bare->value) {
-                parsed.error = "option " + std::string(arg.substr(0, arg.size() - 1)) + " takes no value";
+            // A flag given any value with "=" is refused: the parser would take "true" or "1".
+            const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+            const OptionSpec* named = equals == std::string_view::npos ? nullptr : rowNamed(arg.substr(0, equals));
+            if (named && !named->value) {
+                parsed.error = "option " + std::string(arg.substr(0, equals)) + " takes no value";
                 return parsed;
             }
+            const OptionSpec* bare = equals == arg.size() - 1 ? named : nullptr;
             if (bare) {
                 given.emplace_back(arg.substr(0, arg.size() - 1));
                 given.emplace_back();

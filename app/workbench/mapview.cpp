@@ -240,26 +240,26 @@ std::optional<double> MapView::targetValue() const
     return v;
 }
 
-analysis::Axis MapView::acrossAxis() const
+analysis::Axis MapView::axisOf(const QComboBox* figure, const QLineEdit* from, const QLineEdit* to,
+                               const QCheckBox* log) const
 {
     analysis::Axis a;
-    a.figure = static_cast<analysis::Figure>(acrossFigure_->currentIndex());
-    a.from = mapFieldNumber(acrossFrom_);
-    a.to = mapFieldNumber(acrossTo_);
+    a.figure = static_cast<analysis::Figure>(figure->currentIndex());
+    a.from = mapFieldNumber(from);
+    a.to = mapFieldNumber(to);
     a.count = static_cast<std::size_t>(size_->currentData().toInt());
-    a.scale = acrossLog_->isChecked() ? analysis::AxisScale::Log : analysis::AxisScale::Linear;
+    a.scale = log->isChecked() ? analysis::AxisScale::Log : analysis::AxisScale::Linear;
     return a;
+}
+
+analysis::Axis MapView::acrossAxis() const
+{
+    return axisOf(acrossFigure_, acrossFrom_, acrossTo_, acrossLog_);
 }
 
 analysis::Axis MapView::upAxis() const
 {
-    analysis::Axis a;
-    a.figure = static_cast<analysis::Figure>(upFigure_->currentIndex());
-    a.from = mapFieldNumber(upFrom_);
-    a.to = mapFieldNumber(upTo_);
-    a.count = static_cast<std::size_t>(size_->currentData().toInt());
-    a.scale = upLog_->isChecked() ? analysis::AxisScale::Log : analysis::AxisScale::Linear;
-    return a;
+    return axisOf(upFigure_, upFrom_, upTo_, upLog_);
 }
 
 void MapView::setAxes(const analysis::Axis& across, const analysis::Axis& up)

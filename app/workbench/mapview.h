@@ -110,6 +110,7 @@ private:
     void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
     void saveDone(QString path, QString error);
     analysis::GridRequest request() const;
+    analysis::Axis axisOf(const QComboBox* figure, const QLineEdit* from, const QLineEdit* to, const QCheckBox* log) const;
     std::optional<double> targetValue() const;
     std::optional<motion::ShipFigures> fieldFigures() const;
 

@@ -227,18 +227,16 @@ void WorkbenchController::refresh()
 
 bool WorkbenchController::undo()
 {
-    const auto figures = history_.undo();
-    if (!figures)
-        return false;
-    shownId_ = history_.entries()[*history_.cursor()].id;
-    fields_.write(*figures);
-    refresh();
-    return true;
+    return showCursor(history_.undo());
 }
 
 bool WorkbenchController::redo()
 {
-    const auto figures = history_.redo();
+    return showCursor(history_.redo());
+}
+
+bool WorkbenchController::showCursor(const std::optional<ship::Figures>& figures)
+{
     if (!figures)
         return false;
     shownId_ = history_.entries()[*history_.cursor()].id;

@@ -113,6 +113,9 @@ signals:
     void changed();
 
 private:
+    /// Puts the figures the history's cursor moved to into the fields and shows that entry;
+    /// false when it did not move.
+    bool showCursor(const std::optional<ship::Figures>& figures);
     void record(const ship::Figures& figures, bool mayAmend);
     void attach(const AnalysisResult& result);
     void runStarted();

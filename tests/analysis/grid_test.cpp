@@ -1,5 +1,5 @@
 #include "analysis/grid.h"
-#include "trace/trace.h"
+#include "tests/support/tracesummary.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +26,6 @@ Axis axis(Figure f, double from, double to, std::size_t count, AxisScale scale =
     a.count = count;
     a.scale = scale;
     return a;
-}
-
-/// What trevalo-trace --summary prints for the words of `command` (after the program name).
-std::string traceSummary(const std::string& command)
-{
-    std::istringstream words(command);
-    std::vector<std::string> text;
-    for (std::string w; words >> w;)
-        text.push_back(w);
-    const std::vector<std::string_view> args(text.begin() + 1, text.end());
-    const trace::ParsedOptions parsed = trace::parseOptions(args);
-    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    EXPECT_TRUE(trace::writeSummaries(parsed.options, f, 2));
-    std::fclose(f);
-    std::string out(data, size);
-    std::free(data);
-    return out;
 }
 
 } // namespace
@@ -160,7 +140,7 @@ TEST(GridSummaryCsv, IsTraceSummaryOfTheSameLists)
         traceHorizon.frames = c.traceFrames;
         const std::string command = analysis::gridTraceCommand(g, traceHorizon);
         EXPECT_TRUE(command.ends_with(std::string(c.horizonOption)) || !*c.horizonOption) << command;
-        EXPECT_EQ(analysis::gridSummaryCsv(g, traceHorizon, 2), traceSummary(command)) << command;
+        EXPECT_EQ(analysis::gridSummaryCsv(g, traceHorizon, 2), testsupport::traceSummary(command)) << command;
         if (c.cap == 200) {
             for (const analysis::Summary& s : g.cells)
                 EXPECT_FALSE(s.settled);

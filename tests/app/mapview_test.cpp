@@ -4,15 +4,15 @@
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/modal.h"
-#include "trace/trace.h"
+#include "tests/support/tracesummary.h"
 
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,37 +77,24 @@ protected:
                       static_cast<int>(plot.bottom() - (static_cast<double>(j) + 0.5) * plot.height() / ny));
     }
 
-    /// trevalo-trace's standard output for the words of `command` after the program's name.
+    /// trevalo-trace's standard output for `command` (its words, the program's name first).
     static QByteArray traceOutput(const std::string& command)
     {
-        std::istringstream words(command);
-        std::vector<std::string> text;
-        for (std::string w; words >> w;)
-            text.push_back(w);
-        text.erase(text.begin());
 #if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer cannot start a process from a threaded one: run what the tool's
-        // main runs, in this process.
-        const std::vector<std::string_view> views(text.begin(), text.end());
-        const trace::ParsedOptions parsed = trace::parseOptions(views);
-        EXPECT_TRUE(parsed.error.empty()) << parsed.error;
-        char* data = nullptr;
-        std::size_t size = 0;
-        std::FILE* f = open_memstream(&data, &size);
-        EXPECT_TRUE(trace::writeSummaries(parsed.options, f, 2));
-        std::fclose(f);
-        QByteArray out(data, static_cast<qsizetype>(size));
-        std::free(data);
-        return out;
-#endif
+        // ThreadSanitizer cannot start a process from a threaded one: run the tool's main in this one.
+        return QByteArray::fromStdString(testsupport::traceSummary(command));
+#else
+        std::istringstream words(command);
         QStringList args;
-        for (const std::string& w : text)
+        for (std::string w; words >> w;)
             args << QString::fromStdString(w);
+        args.removeFirst();
         QProcess p;
         p.start(QStringLiteral(TREVALO_TRACE), args);
         EXPECT_TRUE(p.waitForFinished(testsupport::HangMs));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return p.readAllStandardOutput();
+#endif
     }
 
     CKeshDlg dlg;

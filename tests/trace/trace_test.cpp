@@ -133,6 +133,8 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"--mass=", "5"}, "--mass: ''"},            // "=" with nothing after it is the empty text,
         {{"--frames=", "--every", "2"}, "--frames: ''"}, // not the next argument
         {{"--summary="}, "option --summary takes no value"},
+        {{"--summary=true", "--frames", "3"}, "option --summary takes no value"}, // the parser's own yes
+        {{"--help=1"}, "option --help takes no value"},
     };
     for (const Bad& c : cases) {
         const auto p = parse(c.args);

@@ -1,6 +1,7 @@
 #include "app/workbench/mapcanvas.h"
 
 #include "app/workbench/colourmap.h"
+#include "app/workbench/roundticks.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,11 +23,21 @@ double axisFraction(const analysis::Axis& axis, double v)
     return (v - axis.from) / (axis.to - axis.from);
 }
 
-double axisValueAt(const analysis::Axis& axis, double fraction)
+/// The values labelled along a scale from lo to hi: its round ticks, and each end that lies
+/// at least `room` pixels from every tick (`at` gives a value's pixel along the scale).
+template <typename At>
+std::vector<double> labelled(double lo, double hi, bool logarithmic, double room, At at)
 {
-    if (axis.scale == analysis::AxisScale::Log)
-        return axis.from * std::pow(axis.to / axis.from, fraction);
-    return axis.from + (axis.to - axis.from) * fraction;
+    std::vector<double> values = roundTicks(lo, hi, logarithmic);
+    const auto clear = [&](double end) {
+        return std::all_of(values.begin(), values.end(), [&](double v) { return std::abs(at(v) - at(end)) >= room; });
+    };
+    const bool low = clear(lo), high = clear(hi);
+    if (low)
+        values.insert(values.begin(), lo);
+    if (high)
+        values.push_back(hi);
+    return values;
 }
 
 QString axisTitle(const analysis::Axis& a)
@@ -224,18 +235,24 @@ void MapCanvas::drawAxes(QPainter& p, const QRect& plot) const
     p.setPen(palette().text().color());
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(plot));
-    // Ticks at the first and last cells' centres and three between.
+    // Round values, placed where they lie between the first and last cells' centres.
     const QFontMetrics fm = p.fontMetrics();
-    for (int t = 0; t <= 4; ++t) {
-        const double f = t / 4.0;
-        const double x = plot.left() + (f * static_cast<double>(nx - 1) + 0.5) * cw;
+    const auto& across = grid_->request.across;
+    const auto xAt = [&](double v) { return plot.left() + (axisFraction(across, v) * static_cast<double>(nx - 1) + 0.5) * cw; };
+    const double widest = fm.horizontalAdvance(mapNumber(across.from)) + fm.horizontalAdvance(mapNumber(across.to));
+    for (const double v : labelled(across.from, across.to, across.scale == analysis::AxisScale::Log, widest / 2 + 8, xAt)) {
+        const double x = xAt(v);
         p.drawLine(QPointF(x, plot.bottom() + 1), QPointF(x, plot.bottom() + 5));
-        const QString tx = mapNumber(axisValueAt(grid_->request.across, f));
-        p.drawText(QPointF(x - fm.horizontalAdvance(tx) / 2.0, plot.bottom() + 5 + fm.ascent()), tx);
-        const double y = plot.bottom() + 1 - (f * static_cast<double>(ny - 1) + 0.5) * ch;
+        const QString text = mapNumber(v);
+        p.drawText(QPointF(x - fm.horizontalAdvance(text) / 2.0, plot.bottom() + 5 + fm.ascent()), text);
+    }
+    const auto& up = grid_->request.up;
+    const auto yAt = [&](double v) { return plot.bottom() + 1 - (axisFraction(up, v) * static_cast<double>(ny - 1) + 0.5) * ch; };
+    for (const double v : labelled(up.from, up.to, up.scale == analysis::AxisScale::Log, fm.height() + 2, yAt)) {
+        const double y = yAt(v);
         p.drawLine(QPointF(plot.left() - 5, y), QPointF(plot.left(), y));
-        const QString ty = mapNumber(axisValueAt(grid_->request.up, f));
-        p.drawText(QPointF(plot.left() - 8 - fm.horizontalAdvance(ty), y + fm.ascent() / 2.0 - 1), ty);
+        const QString text = mapNumber(v);
+        p.drawText(QPointF(plot.left() - 8 - fm.horizontalAdvance(text), y + fm.ascent() / 2.0 - 1), text);
     }
     QFont bold = p.font();
     bold.setBold(true);
@@ -265,10 +282,11 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
         p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1), viridis(y / static_cast<double>(bar.height() - 1)));
     p.setPen(palette().text().color());
     p.drawRect(bar);
-    for (int t = 0; t <= 4; ++t) {
-        const double y = bar.bottom() - t / 4.0 * (bar.height() - 1);
+    const auto barAt = [&](double v) { return bar.bottom() - (v - lo_) / (hi_ - lo_) * (bar.height() - 1); };
+    for (const double v : labelled(lo_, hi_, false, fm.height() + 2, barAt)) {
+        const double y = barAt(v);
         p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), mapNumber(lo_ + (hi_ - lo_) * t / 4.0));
+        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), mapNumber(v));
     }
 
     // The legend.

@@ -1,5 +1,7 @@
 #include "app/workbench/plotsview.h"
 
+#include "app/workbench/roundticks.h"
+
 #include "app/workbench/entryseries.h"
 
 #include <QAreaSeries>
@@ -52,18 +54,6 @@ QChartView* chartView(const QString& title, const QString& yTitle, const QList<Q
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(320, 200); // axes, legend and title still readable
     return view;
-}
-
-/// A round step (1, 2 or 5 x 10^k) that cuts `span` into about `parts` parts, or 0 when
-/// there is none.
-double roundStep(double span, int parts)
-{
-    const double raw = span / parts;
-    if (!(raw > 0) || !std::isfinite(raw))
-        return 0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / magnitude;
-    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * magnitude;
 }
 
 /// Sets the axis to [lo, hi] with ticks at the multiples of a round step; with `widen`,

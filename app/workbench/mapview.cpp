@@ -321,9 +321,35 @@ analysis::GridRequest MapView::request() const
     return r;
 }
 
+void MapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_)
+        restart();
+}
+
+void MapView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nobody sees it: compute nothing until it is shown again.
+    if (busy()) {
+        debounce_.stop();
+        computer_.cancel();
+        full_.reset();
+        stale_ = true;
+    }
+}
+
 void MapView::restart()
 {
     debounce_.stop();
+    if (!isVisible()) {
+        computer_.cancel();
+        full_.reset();
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     const analysis::GridRequest wanted = request();
     QString error;
     for (const analysis::Axis* a : {&wanted.across, &wanted.up})

@@ -39,8 +39,8 @@ void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value
 /// The map is computed on all cores by a job of a `Background` runner: a 16 x 16 map first,
 /// then, once that is shown, the full one. A change of a figure off the axes (150 ms after
 /// the last one, as the plots wait) cancels the job and starts again. The computing threads
-/// ring a bell at every hundredth of the cells for the progress bar; nothing polls.
-/// User-interface thread only.
+/// ring a bell at every hundredth of the cells for the progress bar; nothing polls. Nothing
+/// is computed while the window is hidden; it catches up when shown. User-interface thread only.
 class MapView : public QWidget {
     Q_OBJECT
 
@@ -99,6 +99,10 @@ signals:
     /// A seek ended: its answers, or why it has none (`error` non-empty when it failed).
     void seekFinished(const analysis::SeekResult& result, const QString& error);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void fieldsChanged();
     void restart();
@@ -137,6 +141,7 @@ private:
     motion::ShipFigures mapped_;                   // the figures of the computation wanted now
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
     bool computingCoarse_ = false;
+    bool stale_ = false; // a map was wanted while hidden: computed when shown
     bool shownCoarse_ = false;
     std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
     QString savingPath_;                           // of the save going on

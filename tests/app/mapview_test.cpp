@@ -176,6 +176,29 @@ TEST_F(Map, AFigureOffTheAxesStartsItAgain)
     EXPECT_EQ(map->shown()->acrossValues.size(), 5u);
 }
 
+TEST_F(Map, AHiddenMapComputesNothingAndCatchesUpWhenShown)
+{
+    const std::uint64_t starts = map->starts();
+    map->hide();
+    type(IDC_MASS, "2.5");
+    testsupport::pumpEvents(400); // past the wait for the fields to settle
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    map->show();
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->starts(), starts + 1);
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
+
+    // Hidden while computing: the job is dropped, and the map comes when shown.
+    type(IDC_MASS, "3");
+    ASSERT_TRUE(waitUntil([&] { return map->starts() > starts + 1; }));
+    map->hide();
+    EXPECT_FALSE(map->busy());
+    map->show();
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->shown()->request.figures.mass, 3);
+}
+
 TEST_F(Map, ComesCoarseFirstThenFullWithItsProgress)
 {
     std::vector<std::size_t> sizes;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace ship {
 
@@ -259,8 +261,21 @@ std::string numberText(double value)
 std::optional<Contents> parse(std::string_view text, std::string& error)
 {
     json top;
+    // A key given twice in one object: JSON leaves open which counts, and taking either
+    // quietly would hide a slip in a file edited by hand.
+    std::vector<std::set<std::string>> keys; // of each object open while parsing
+    std::optional<std::string> twice;
+    const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start)
+            keys.emplace_back();
+        else if (event == json::parse_event_t::object_end)
+            keys.pop_back();
+        else if (event == json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second && !twice)
+            twice = parsed.get<std::string>();
+        return true;
+    };
     try {
-        top = json::parse(text.begin(), text.end());
+        top = json::parse(text.begin(), text.end(), check);
     } catch (const json::out_of_range& e) {
         // The only one the parser throws: a number beyond the largest double.
         const std::string what = e.what();
@@ -274,6 +289,10 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
         if (what.size() > MaxDetail)
             what = what.substr(0, MaxDetail) + "...";
         error = "is not JSON (" + what + ")";
+        return std::nullopt;
+    }
+    if (twice) {
+        error = "gives " + jsonString(*twice) + " twice in one object";
         return std::nullopt;
     }
     const auto format = top.is_object() ? top.find("format") : top.end();

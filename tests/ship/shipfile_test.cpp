@@ -229,6 +229,9 @@ TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)
         {"deeply nested", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": )" + std::string(1000000, '[') +
                               std::string(1000000, ']') + "}}",
          "figure \"mass\" is a list, not a number"},
+        {"a figure twice", R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": 1, "agility": 2, "mass": 3}})",
+         "gives \"mass\" twice in one object"},
+        {"format twice", R"({"format": "gpx", "version": 1, "format": "trevalo-ship"})", "gives \"format\" twice in one object"},
         {"format an object", R"({"format": {"name": "trevalo-ship"}, "version": 1})",
          "is not a ship or session file (its format is an object)"},
         {"history not a list", R"({"format": "trevalo-session", "version": 1, "history": {}})", "\"history\" is not a list"},

@@ -14,9 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <algorithm>
 #include <cmath>
-#include <thread>
 
 void MapView::seekDialog()
 {
@@ -75,7 +73,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
 {
     analysis::SeekRequest r = request;
     r.horizon.cap = FrameCap;
-    r.jobs = std::max(1u, std::thread::hardware_concurrency());
+    r.jobs = mapThreads();
     seeking_ = r;
     seek_->setEnabled(false);
     status_->setText(QStringLiteral("Seeking..."));

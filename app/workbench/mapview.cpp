@@ -10,11 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -42,12 +39,12 @@ bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, ana
     return true;
 }
 
-unsigned cores()
+} // namespace
+
+unsigned mapThreads()
 {
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-} // namespace
 
 double mapFieldNumber(const QLineEdit* edit)
 {
@@ -386,7 +383,7 @@ void MapView::startGrid(const analysis::GridRequest& request, bool coarse)
     const std::uint64_t total = cells_;
     JobBell* bell = &progressBell_; // outlives the job: computer_ joins its thread first
     computer_.start([request, counter, total, bell](const std::atomic<bool>& cancel) {
-        return analysis::computeGrid(request, cores(), &cancel, [counter, total, bell] {
+        return analysis::computeGrid(request, mapThreads(), &cancel, [counter, total, bell] {
             const std::uint64_t n = counter->fetch_add(1, std::memory_order_relaxed) + 1;
             if (n * 100 / total != (n - 1) * 100 / total)
                 emit bell->rung();
@@ -473,62 +470,4 @@ void MapView::chooseCell(std::size_t i, std::size_t j)
     setShipFigure(f, grid->request.across.figure, grid->acrossValues[i]);
     setShipFigure(f, grid->request.up.figure, grid->upValues[j]);
     fields_.write(f);
-}
-
-void MapView::saveCsvTo(const QString& path)
-{
-    const auto grid = shown();
-    if (saver_.busy() || !grid || shownCoarse_) {
-        emit saveFinished(path, saver_.busy() ? QStringLiteral("another save is going on")
-                                              : QStringLiteral("the full map is not ready yet"));
-        return;
-    }
-    savingPath_ = path;
-    status_->setText(QStringLiteral("Saving..."));
-    saver_.start([grid, path](const std::atomic<bool>& cancel) {
-        // The cells that did not settle within the map's cap run on as trevalo-trace's
-        // summary would, until settled (at most 1,000,000 frames).
-        const std::string csv = analysis::gridSummaryCsv(*grid, analysis::Horizon{}, cores(), &cancel);
-        if (csv.empty())
-            return std::pair{path, QStringLiteral("cancelled")};
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !file.commit())
-            return std::pair{path, file.errorString()};
-        return std::pair{path, QString()};
-    });
-}
-
-QImage MapView::picture() const
-{
-    QImage image(canvas_->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    canvas_->draw(p);
-    return image;
-}
-
-void MapView::savePngTo(const QString& path)
-{
-    if (saver_.busy()) {
-        emit saveFinished(path, QStringLiteral("another save is going on"));
-        return;
-    }
-    const QImage image = picture();
-    savingPath_ = path;
-    saver_.start([image, path](const std::atomic<bool>&) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            return std::pair{path, file.errorString()};
-        return std::pair{path, QString()};
-    });
-}
-
-void MapView::saveDone(QString path, QString error)
-{
-    status_->setText(error.isEmpty() ? QStringLiteral("Saved %1").arg(path)
-                                     : QStringLiteral("Could not save %1: %2").arg(path, error));
-    if (!error.isEmpty() && isVisible())
-        QMessageBox::warning(this, QStringLiteral("Save map"), status_->text());
-    emit saveFinished(path, error);
 }

@@ -31,6 +31,8 @@ class RunDialog;
 double mapFieldNumber(const QLineEdit* edit);
 /// Sets `figure` of `figures` to `value`.
 void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value);
+/// Threads a map, a seek or a save computes on: one a core.
+unsigned mapThreads();
 
 /// The map: a settled figure (the colour) over two figures of the ship (the axes), the
 /// others as the dialog's fields say. A click puts a cell's two figures into the fields;

@@ -28,7 +28,7 @@ constexpr int DebounceMs = 150;
 constexpr int FigureCount = 5;
 constexpr int OutcomeCount = 10;
 
-/// The figures off the two axes are equal (NaN equals itself).
+/// The figures off the two axes (x and y, which may be the same) are equal (NaN equals itself).
 bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
 {
     for (int k = 0; k < FigureCount; ++k) {
@@ -81,8 +81,16 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
             return;
         }
         emit seekFinished(*o.result, {});
-        if (r && isVisible())
-            offerAnswers(*r, *o.result);
+        if (!r || !isVisible())
+            return;
+        // An answer is a value of one figure with the others as they were: put into fields
+        // whose other figures have changed since, it would not meet the target.
+        if (const auto now = fieldFigures(); now && !sameOffAxes(*now, r->figures, r->figure, r->figure)) {
+            status_->setText(QStringLiteral("The fields changed during the seek; its answers were for the figures "
+                                            "before, so seek again."));
+            return;
+        }
+        offerAnswers(*r, *o.result);
     })
     , saver_([this](Background<std::pair<QString, QString>>::Outcome o) {
         if (o.result)

@@ -6,6 +6,8 @@
 #include "tests/support/modal.h"
 #include "tests/support/tracesummary.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
@@ -17,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,37 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
         EXPECT_TRUE(offered[static_cast<int>(k)].contains(QString::number(wanted.answers[k].crossing.value, 'g', 17)))
             << offered[static_cast<int>(k)].toStdString();
     ASSERT_TRUE(waitUntil([&] { return field(IDC_AGILITY) == wanted.answers.back().crossing.value; }));
+}
+
+// Answers found for figures the user has changed since would not meet the target once put
+// into the fields: none is offered, and the status says why.
+TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
+{
+    analysis::SeekRequest r;
+    r.figures = dlg.fieldFigures();
+    r.figure = Figure::Agility;
+    r.start = 0.05;
+    r.stop = 5;
+    r.outcome = analysis::Outcome::CaptureTime;
+    r.target = 20;
+    QStringList opened;
+    QTimer watch; // notes and closes any modal window opened meanwhile
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << modal->windowTitle();
+            modal->reject();
+        }
+    });
+    watch.start(5);
+    QSignalSpy finished(map, &MapView::seekFinished);
+    map->startSeek(r);
+    // Before the seek's answers can come: they are handed over by this thread's event loop.
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_MASS))->setText(QStringLiteral("2.5"));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(',')).toStdString();
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("changed"))) << status->text().toStdString();
+    EXPECT_EQ(field(IDC_AGILITY), r.figures.agility);
 }
 
 TEST_F(Map, APngSaveIsThePictureWithItsColourBar)

@@ -315,8 +315,32 @@ void MapView::fieldsChanged()
     if (!now)
         return;
     canvas_->setCross(now); // the cross follows the fields at once
-    if (!sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure))
+    if (sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure))
+        return;
+    if (isVisible())
         debounce_.start();
+    else
+        stale_ = true;
+}
+
+void MapView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nobody sees it: the cores are better left to the rest.
+    if (computer_.busy() || debounce_.isActive()) {
+        debounce_.stop();
+        computer_.cancel();
+        full_.reset();
+        progress_->reset();
+        stale_ = true;
+    }
+}
+
+void MapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(stale_, false))
+        restart();
 }
 
 analysis::GridRequest MapView::request() const
@@ -332,6 +356,7 @@ analysis::GridRequest MapView::request() const
 void MapView::restart()
 {
     debounce_.stop();
+    stale_ = false;
     const analysis::GridRequest wanted = request();
     QString error;
     for (const analysis::Axis* a : {&wanted.across, &wanted.up})

@@ -39,7 +39,8 @@ void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value
 /// The map is computed on all cores by a job of a `Background` runner: a 16 x 16 map first,
 /// then, once that is shown, the full one. A change of a figure off the axes (150 ms after
 /// the last one, as the plots wait) cancels the job and starts again. The computing threads
-/// ring a bell at every hundredth of the cells for the progress bar; nothing polls.
+/// ring a bell at every hundredth of the cells for the progress bar; nothing polls. A hidden
+/// map computes nothing: hiding cancels, and showing starts again if the fields have changed.
 /// User-interface thread only.
 class MapView : public QWidget {
     Q_OBJECT
@@ -99,6 +100,10 @@ signals:
     /// A seek ended: its answers, or why it has none (`error` non-empty when it failed).
     void seekFinished(const analysis::SeekResult& result, const QString& error);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fieldsChanged();
     void restart();
@@ -138,6 +143,7 @@ private:
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
     bool computingCoarse_ = false;
     bool shownCoarse_ = false;
+    bool stale_ = false;                           // the fields changed off the axes while hidden
     std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
     QString savingPath_;                           // of the save going on
 

@@ -179,6 +179,25 @@ TEST_F(Map, AFigureOffTheAxesStartsItAgain)
     EXPECT_EQ(map->shown()->acrossValues.size(), 5u);
 }
 
+TEST_F(Map, AHiddenMapComputesNothingUntilShownAgain)
+{
+    // Hidden while computing: the computation stops.
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    ASSERT_TRUE(map->busy());
+    map->hide();
+    EXPECT_FALSE(map->busy());
+    // A figure off the axes changed while hidden waits for the map to be shown.
+    const std::uint64_t starts = map->starts();
+    type(IDC_MASS, "2.5");
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    map->show();
+    EXPECT_EQ(map->starts(), starts + 1);
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
+    EXPECT_EQ(map->shown()->acrossValues.size(), 32u);
+}
+
 TEST_F(Map, ComesCoarseFirstThenFullWithItsProgress)
 {
     std::vector<std::size_t> sizes;

@@ -486,8 +486,8 @@ void MapView::saveCsvTo(const QString& path)
 {
     const auto grid = shown();
     if (saver_.busy() || !grid || shownCoarse_) {
-        emit saveFinished(path, saver_.busy() ? QStringLiteral("another save is going on")
-                                              : QStringLiteral("the full map is not ready yet"));
+        saveDone(path, saver_.busy() ? QStringLiteral("another save is going on")
+                                     : QStringLiteral("the full map is not ready yet"));
         return;
     }
     savingPath_ = path;
@@ -518,7 +518,7 @@ QImage MapView::picture() const
 void MapView::savePngTo(const QString& path)
 {
     if (saver_.busy()) {
-        emit saveFinished(path, QStringLiteral("another save is going on"));
+        saveDone(path, QStringLiteral("another save is going on"));
         return;
     }
     const QImage image = picture();

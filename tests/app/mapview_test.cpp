@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using analysis::Axis;
@@ -308,6 +309,42 @@ TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
     const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
     EXPECT_TRUE(status->text().contains(QStringLiteral("changed"))) << status->text().toStdString();
     EXPECT_EQ(field(IDC_AGILITY), r.figures.agility);
+}
+
+// A save asked for when it cannot be done says why, as a failed one does, rather than
+// nothing at all.
+TEST_F(Map, ASaveThatCannotStartSaysWhy)
+{
+    QStringList told;
+    QTimer watch; // notes and closes the message boxes
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->accept();
+        }
+    });
+    watch.start(5);
+    QTemporaryDir dir;
+    QSignalSpy saved(map, &MapView::saveFinished);
+    map->savePngTo(dir.filePath(QStringLiteral("a.png")));
+    map->savePngTo(dir.filePath(QStringLiteral("b.png"))); // the first is still going on
+    ASSERT_TRUE(waitUntil([&] { return saved.size() == 2; }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("another save"))) << told.front().toStdString();
+
+    // The coarse map is not saved as CSV: its values are not the map asked for.
+    told.clear();
+    bool asked = false;
+    QObject::connect(map, &MapView::updated, map, [&] {
+        if (!std::exchange(asked, true))
+            map->saveCsvTo(dir.filePath(QStringLiteral("coarse.csv")));
+    });
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    ASSERT_TRUE(full());
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("not ready"))) << told.front().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("coarse.csv"))));
 }
 
 TEST_F(Map, APngSaveIsThePictureWithItsColourBar)

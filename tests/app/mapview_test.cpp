@@ -372,3 +372,37 @@ TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
     EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
         << told.toStdString();
 }
+
+// Pointing and drawing agree on every pixel of the cells, whatever the window's size: cell
+// edges that fall inside a pixel once gave it to one cell on screen and to its neighbour
+// under the pointer.
+TEST_F(Map, EveryPixelShowsTheCellThePointerNames)
+{
+    // Some cells not settled (BaseOrbit 0), so that the hatch is checked too; the cross
+    // (Agility 100) off the map.
+    map->setAxes(axis(Figure::BaseOrbit, 0, 400, 7), axis(Figure::Agility, 0.5, 2, 7));
+    ASSERT_TRUE(full());
+    type(IDC_AGILITY, "100");
+    const QColor neutral(0xc8, 0xc8, 0xc8), hatch(0x70, 0x70, 0x70);
+    for (const QSize size : {QSize(980, 720), QSize(1013, 777), QSize(1001, 701), QSize(877, 633)}) {
+        map->resize(size);
+        QApplication::processEvents();
+        const QImage picture = map->picture();
+        const QRect plot = map->plotRect().adjusted(2, 2, -2, -2); // inside the frame drawn round it
+        const auto grid = map->shown();
+        int wrong = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const auto cell = map->cellAt(QPoint(x, y));
+                ASSERT_TRUE(cell);
+                const QColor seen = picture.pixelColor(x, y);
+                const bool right = grid->at(cell->first, cell->second).settled
+                                       ? seen == picture.pixelColor(cellCentre(cell->first, cell->second))
+                                       : seen == neutral || seen == hatch;
+                if (!right && wrong++ == 0)
+                    ADD_FAILURE() << size.width() << "x" << size.height() << ": pixel " << x << "," << y << " of cell "
+                                  << cell->first << "," << cell->second << " is " << seen.name().toStdString();
+            }
+        EXPECT_EQ(wrong, 0) << size.width() << "x" << size.height();
+    }
+}

@@ -78,7 +78,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
     r.jobs = std::max(1u, std::thread::hardware_concurrency());
     seeking_ = r;
     seek_->setEnabled(false);
-    status_->setText(QStringLiteral("Seeking..."));
+    note(QStringLiteral("Seeking..."));
     seeker_.start([r](const std::atomic<bool>& cancel) {
         analysis::SeekRequest c = r;
         c.horizon.cancel = &cancel;

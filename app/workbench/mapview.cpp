@@ -73,10 +73,10 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     , fields_(std::move(fields))
     , seeker_([this](Background<analysis::SeekResult>::Outcome o) {
         seek_->setEnabled(true);
-        status_->clear();
+        note({});
         const std::optional<analysis::SeekRequest> r = std::exchange(seeking_, std::nullopt);
         if (!o.result) {
-            status_->setText(QStringLiteral("Seek failed: ") + o.error);
+            note(QStringLiteral("Seek failed: ") + o.error);
             emit seekFinished({}, o.error);
             return;
         }
@@ -86,8 +86,8 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
         // An answer is a value of one figure with the others as they were: put into fields
         // whose other figures have changed since, it would not meet the target.
         if (const auto now = fieldFigures(); now && !sameOffAxes(*now, r->figures, r->figure, r->figure)) {
-            status_->setText(QStringLiteral("The fields changed during the seek; its answers were for the figures "
-                                            "before, so seek again."));
+            note(QStringLiteral("The fields changed during the seek; its answers were for the figures "
+                                "before, so seek again."));
             return;
         }
         offerAnswers(*r, *o.result);
@@ -368,10 +368,10 @@ void MapView::restart()
         computer_.cancel();
         full_.reset();
         progress_->reset();
-        status_->setText(QStringLiteral("Cannot map: ") + error);
+        note(QStringLiteral("Cannot map: ") + error);
         return;
     }
-    status_->clear();
+    note({});
     mapped_ = wanted.figures;
     ++starts_;
     analysis::GridRequest coarse = wanted;
@@ -406,7 +406,7 @@ void MapView::gridDone(Background<analysis::Grid>::Outcome outcome)
     if (!outcome.result) {
         full_.reset();
         progress_->reset();
-        status_->setText(QStringLiteral("Cannot map: ") + outcome.error);
+        note(QStringLiteral("Cannot map: ") + outcome.error);
         return;
     }
     if (!outcome.result->complete)
@@ -442,10 +442,16 @@ std::optional<std::pair<std::size_t, std::size_t>> MapView::cellAt(QPoint point)
     return canvas_->cellAt(point);
 }
 
+void MapView::note(const QString& text)
+{
+    note_ = text;
+    status_->setText(text);
+}
+
 void MapView::hover(int i, int j, QPoint globalPosition)
 {
     if (i < 0 || j < 0) {
-        status_->clear();
+        status_->setText(note_); // back to what was said before the pointer came
         QToolTip::hideText();
         return;
     }
@@ -491,7 +497,7 @@ void MapView::saveCsvTo(const QString& path)
         return;
     }
     savingPath_ = path;
-    status_->setText(QStringLiteral("Saving..."));
+    note(QStringLiteral("Saving..."));
     saver_.start([grid, path](const std::atomic<bool>& cancel) {
         // The cells that did not settle within the map's cap run on as trevalo-trace's
         // summary would, until settled (at most 1,000,000 frames).
@@ -533,9 +539,8 @@ void MapView::savePngTo(const QString& path)
 
 void MapView::saveDone(QString path, QString error)
 {
-    status_->setText(error.isEmpty() ? QStringLiteral("Saved %1").arg(path)
-                                     : QStringLiteral("Could not save %1: %2").arg(path, error));
+    note(error.isEmpty() ? QStringLiteral("Saved %1").arg(path) : QStringLiteral("Could not save %1: %2").arg(path, error));
     if (!error.isEmpty() && isVisible())
-        QMessageBox::warning(this, QStringLiteral("Save map"), status_->text());
+        QMessageBox::warning(this, QStringLiteral("Save map"), note_);
     emit saveFinished(path, error);
 }

@@ -110,6 +110,8 @@ private:
     void startGrid(const analysis::GridRequest& request, bool coarse);
     void gridDone(Background<analysis::Grid>::Outcome outcome);
     void showProgress();
+    /// Says `text` in the status line, which a hover shows a cell's text in for a while.
+    void note(const QString& text);
     void hover(int i, int j, QPoint globalPosition);
     void axisFigureChanged(bool across);
     void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
@@ -146,6 +148,7 @@ private:
     bool stale_ = false;                           // the fields changed off the axes while hidden
     std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
     QString savingPath_;                           // of the save going on
+    QString note_;                                 // the status line's text when no cell is hovered
 
     // Progress: the computing threads count finished cells into the counter of the
     // computation going on (a new one gets a new counter, so a cancelled job's late cells

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProcess>
 #include <QSignalSpy>
@@ -235,6 +236,16 @@ TEST_F(Map, AxesThatCannotBeMappedAreNamed)
             << status->text().toStdString();
         EXPECT_EQ(map->shown(), before);
     }
+    // A hover over the map still shown tells a cell, and the reason comes back once the
+    // pointer leaves.
+    const QPoint inside = cellCentre(1, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inside), QPointF(map->canvasWidget()->mapToGlobal(inside)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map->canvasWidget(), &move);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Agility"))) << status->text().toStdString();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(map->canvasWidget(), &leave);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Cannot map: "))) << status->text().toStdString();
     // Text that is no number, typed into a range field, is refused the same way.
     auto* from = map->findChildren<QLineEdit*>().front();
     from->setText(QStringLiteral("fast"));

@@ -42,6 +42,19 @@ bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, ana
     return true;
 }
 
+bool sameAxis(const analysis::Axis& a, const analysis::Axis& b)
+{
+    return a.figure == b.figure && a.from == b.from && a.to == b.to && a.count == b.count && a.scale == b.scale;
+}
+
+/// The two requests give the same map.
+bool sameRequest(const analysis::GridRequest& a, const analysis::GridRequest& b)
+{
+    return sameAxis(a.across, b.across) && sameAxis(a.up, b.up) &&
+           sameOffAxes(a.figures, b.figures, a.across.figure, a.up.figure) && a.horizon.frames == b.horizon.frames &&
+           a.horizon.cap == b.horizon.cap && a.horizon.lapsAfterSettled == b.horizon.lapsAfterSettled;
+}
+
 unsigned cores()
 {
     return std::max(1u, std::thread::hardware_concurrency());
@@ -373,6 +386,17 @@ void MapView::restart()
     }
     note({});
     mapped_ = wanted.figures;
+    // A range field left without a change, or the figures back to those of the map shown or
+    // under way: nothing new to compute.
+    if (const auto grid = shown(); grid && !shownCoarse_ && sameRequest(grid->request, wanted)) {
+        computer_.cancel();
+        full_.reset();
+        progress_->setValue(progress_->maximum());
+        return;
+    }
+    if (computer_.busy() && computing_ && sameRequest(*computing_, wanted))
+        return;
+    computing_ = wanted;
     ++starts_;
     analysis::GridRequest coarse = wanted;
     coarse.across.count = std::min(wanted.across.count, CoarseCount);

@@ -143,6 +143,7 @@ private:
     std::uint64_t starts_ = 0;
     motion::ShipFigures mapped_;                   // the figures of the computation wanted now
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
+    std::optional<analysis::GridRequest> computing_; // the full map of the computation started last
     bool computingCoarse_ = false;
     bool shownCoarse_ = false;
     bool stale_ = false;                           // the fields changed off the axes while hidden

@@ -200,6 +200,24 @@ TEST_F(Map, AHiddenMapComputesNothingUntilShownAgain)
     EXPECT_EQ(map->shown()->acrossValues.size(), 32u);
 }
 
+// Leaving a range field without changing it, or typing a figure back to what the map
+// shows, computes nothing.
+TEST_F(Map, NothingNewToComputeStartsNothing)
+{
+    const std::uint64_t starts = map->starts();
+    const auto before = map->shown();
+    auto* from = map->findChildren<QLineEdit*>().front();
+    emit from->editingFinished();
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    const QString mass = dlg.GetDlgItemText(IDC_MASS);
+    type(IDC_MASS, "2.5");
+    type(IDC_MASS, mass.toUtf8().constData());
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->starts(), starts);
+    EXPECT_EQ(map->shown(), before);
+}
+
 TEST_F(Map, ComesCoarseFirstThenFullWithItsProgress)
 {
     std::vector<std::size_t> sizes;

@@ -52,6 +52,8 @@ std::string axisError(const Axis& axis)
         return "an axis's range must be finite";
     if (!(axis.from < axis.to))
         return "an axis's range must run from a lower value to a higher one";
+    if (axis.scale == AxisScale::Linear && !std::isfinite(axis.to - axis.from))
+        return "an axis's range is too wide"; // its steps would be infinite and its values NaN
     if (axis.scale == AxisScale::Log && !(axis.from > 0))
         return "a logarithmic axis needs values above 0";
     return {};

@@ -40,6 +40,19 @@ std::vector<double> labelled(double lo, double hi, bool logarithmic, double room
     return values;
 }
 
+/// The cell (of n) that pixel `offset` (of `length` along the plot, counted from its left
+/// or bottom edge) shows; drawing and pointing both go by it, so they agree on every pixel.
+std::size_t cellOfPixel(int offset, std::size_t n, int length)
+{
+    return std::min(n - 1, static_cast<std::size_t>(std::max(offset, 0)) * n / static_cast<std::size_t>(length));
+}
+
+/// The first pixel (counted as for cellOfPixel) that shows cell k of n; k = n gives `length`.
+int firstPixelOf(std::size_t k, std::size_t n, int length)
+{
+    return static_cast<int>((k * static_cast<std::size_t>(length) + n - 1) / n);
+}
+
 QString axisTitle(const analysis::Axis& a)
 {
     return figureTitle(a.figure) + (a.scale == analysis::AxisScale::Log ? QStringLiteral(" (log)") : QString());
@@ -95,6 +108,7 @@ void MapCanvas::setCross(std::optional<motion::ShipFigures> figures)
 void MapCanvas::rebuild()
 {
     cells_ = QImage();
+    scaled_ = QImage();
     unsettled_.clear();
     contour_.clear();
     lo_ = 0, hi_ = 1;
@@ -149,9 +163,8 @@ std::optional<std::pair<std::size_t, std::size_t>> MapCanvas::cellAt(QPoint poin
     if (!plot.contains(point))
         return std::nullopt;
     const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
-    const auto i = static_cast<std::size_t>((point.x() - plot.left()) * static_cast<double>(nx) / plot.width());
-    const auto j = static_cast<std::size_t>((plot.bottom() - point.y()) * static_cast<double>(ny) / plot.height());
-    return std::pair{std::min(i, nx - 1), std::min(j, ny - 1)};
+    return std::pair{cellOfPixel(point.x() - plot.left(), nx, plot.width()),
+                     cellOfPixel(plot.bottom() - point.y(), ny, plot.height())};
 }
 
 void MapCanvas::paintEvent(QPaintEvent*)
@@ -191,13 +204,33 @@ void MapCanvas::draw(QPainter& p) const
     const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
     const double cw = plot.width() / static_cast<double>(nx), ch = plot.height() / static_cast<double>(ny);
 
-    // Cells, then the hatch over those not settled: axis-aligned, so without antialiasing.
+    // Cells, then the hatch over those not settled, on whole pixels: a scaling of the
+    // painter's own could give an edge pixel to the cell beside the one pointing names.
+    if (scaled_.size() != plot.size()) {
+        const int w = plot.width(), h = plot.height();
+        scaled_ = QImage(plot.size(), QImage::Format_RGB32);
+        std::vector<std::size_t> column(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x)
+            column[static_cast<std::size_t>(x)] = cellOfPixel(x, nx, w);
+        for (int y = 0; y < h; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(
+                cells_.constScanLine(static_cast<int>(ny - 1 - cellOfPixel(h - 1 - y, ny, h))));
+            auto* to = reinterpret_cast<QRgb*>(scaled_.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                to[x] = from[column[static_cast<std::size_t>(x)]];
+        }
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.drawImage(QRectF(plot), cells_);
+    p.drawImage(plot.topLeft(), scaled_);
     p.setPen(Qt::NoPen);
     p.setBrush(QBrush(HatchColour, Qt::BDiagPattern));
-    for (const QRectF& r : unsettled_)
-        p.drawRect(QRectF(plot.left() + r.x() * cw, plot.top() + r.y() * ch, r.width() * cw, r.height() * ch));
+    for (const QRectF& r : unsettled_) {
+        const auto i = static_cast<std::size_t>(r.x()), j = ny - 1 - static_cast<std::size_t>(r.y());
+        const int x0 = firstPixelOf(i, nx, plot.width()),
+                  x1 = firstPixelOf(i + static_cast<std::size_t>(r.width()), nx, plot.width());
+        const int y0 = firstPixelOf(j, ny, plot.height()), y1 = firstPixelOf(j + 1, ny, plot.height());
+        p.drawRect(QRect(plot.left() + x0, plot.bottom() + 1 - y1, x1 - x0, y1 - y0));
+    }
 
     p.setRenderHint(QPainter::Antialiasing);
     const auto toScreen = [&](double ci, double cj) {

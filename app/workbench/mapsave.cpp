@@ -11,12 +11,12 @@ void MapView::saveCsvTo(const QString& path)
 {
     const auto grid = shown();
     if (saver_.busy() || !grid || shownCoarse_) {
-        emit saveFinished(path, saver_.busy() ? QStringLiteral("another save is going on")
-                                              : QStringLiteral("the full map is not ready yet"));
+        saveDone(path, saver_.busy() ? QStringLiteral("another save is going on")
+                                     : QStringLiteral("the full map is not ready yet"));
         return;
     }
     savingPath_ = path;
-    status_->setText(QStringLiteral("Saving..."));
+    note(QStringLiteral("Saving..."));
     saver_.start([grid, path](const std::atomic<bool>& cancel) {
         // The cells that did not settle within the map's cap run on as trevalo-trace's
         // summary would, until settled (at most 1,000,000 frames).
@@ -43,7 +43,7 @@ QImage MapView::picture() const
 void MapView::savePngTo(const QString& path)
 {
     if (saver_.busy()) {
-        emit saveFinished(path, QStringLiteral("another save is going on"));
+        saveDone(path, QStringLiteral("another save is going on"));
         return;
     }
     const QImage image = picture();
@@ -58,9 +58,8 @@ void MapView::savePngTo(const QString& path)
 
 void MapView::saveDone(QString path, QString error)
 {
-    status_->setText(error.isEmpty() ? QStringLiteral("Saved %1").arg(path)
-                                     : QStringLiteral("Could not save %1: %2").arg(path, error));
+    note(error.isEmpty() ? QStringLiteral("Saved %1").arg(path) : QStringLiteral("Could not save %1: %2").arg(path, error));
     if (!error.isEmpty() && isVisible())
-        QMessageBox::warning(this, QStringLiteral("Save map"), status_->text());
+        QMessageBox::warning(this, QStringLiteral("Save map"), note_);
     emit saveFinished(path, error);
 }

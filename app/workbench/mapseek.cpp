@@ -76,7 +76,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
     r.jobs = mapThreads();
     seeking_ = r;
     seek_->setEnabled(false);
-    status_->setText(QStringLiteral("Seeking..."));
+    note(QStringLiteral("Seeking..."));
     seeker_.start([r](const std::atomic<bool>& cancel) {
         analysis::SeekRequest c = r;
         c.horizon.cancel = &cancel;

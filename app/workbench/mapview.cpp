@@ -25,7 +25,7 @@ constexpr int DebounceMs = 150;
 constexpr int FigureCount = 5;
 constexpr int OutcomeCount = 10;
 
-/// The figures off the two axes are equal (NaN equals itself).
+/// The figures off the two axes (x and y, which may be the same) are equal (NaN equals itself).
 bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
 {
     for (int k = 0; k < FigureCount; ++k) {
@@ -37,6 +37,19 @@ bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, ana
             return false;
     }
     return true;
+}
+
+bool sameAxis(const analysis::Axis& a, const analysis::Axis& b)
+{
+    return a.figure == b.figure && a.from == b.from && a.to == b.to && a.count == b.count && a.scale == b.scale;
+}
+
+/// The two requests give the same map.
+bool sameRequest(const analysis::GridRequest& a, const analysis::GridRequest& b)
+{
+    return sameAxis(a.across, b.across) && sameAxis(a.up, b.up) &&
+           sameOffAxes(a.figures, b.figures, a.across.figure, a.up.figure) && a.horizon.frames == b.horizon.frames &&
+           a.horizon.cap == b.horizon.cap && a.horizon.lapsAfterSettled == b.horizon.lapsAfterSettled;
 }
 
 } // namespace
@@ -70,16 +83,24 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     , fields_(std::move(fields))
     , seeker_([this](Background<analysis::SeekResult>::Outcome o) {
         seek_->setEnabled(true);
-        status_->clear();
+        note({});
         const std::optional<analysis::SeekRequest> r = std::exchange(seeking_, std::nullopt);
         if (!o.result) {
-            status_->setText(QStringLiteral("Seek failed: ") + o.error);
+            note(QStringLiteral("Seek failed: ") + o.error);
             emit seekFinished({}, o.error);
             return;
         }
         emit seekFinished(*o.result, {});
-        if (r && isVisible())
-            offerAnswers(*r, *o.result);
+        if (!r || !isVisible())
+            return;
+        // An answer is a value of one figure with the others as they were: put into fields
+        // whose other figures have changed since, it would not meet the target.
+        if (const auto now = fieldFigures(); now && !sameOffAxes(*now, r->figures, r->figure, r->figure)) {
+            note(QStringLiteral("The fields changed during the seek; its answers were for the figures "
+                                "before, so seek again."));
+            return;
+        }
+        offerAnswers(*r, *o.result);
     })
     , saver_([this](Background<std::pair<QString, QString>>::Outcome o) {
         if (o.result)
@@ -304,8 +325,32 @@ void MapView::fieldsChanged()
     if (!now)
         return;
     canvas_->setCross(now); // the cross follows the fields at once
-    if (!sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure))
+    if (sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure))
+        return;
+    if (isVisible())
         debounce_.start();
+    else
+        stale_ = true;
+}
+
+void MapView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nobody sees it: the cores are better left to the rest.
+    if (computer_.busy() || debounce_.isActive()) {
+        debounce_.stop();
+        computer_.cancel();
+        full_.reset();
+        progress_->reset();
+        stale_ = true;
+    }
+}
+
+void MapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(stale_, false))
+        restart();
 }
 
 analysis::GridRequest MapView::request() const
@@ -318,31 +363,10 @@ analysis::GridRequest MapView::request() const
     return r;
 }
 
-void MapView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (stale_)
-        restart();
-}
-
-void MapView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // Nobody sees it: compute nothing until it is shown again.
-    if (busy()) {
-        debounce_.stop();
-        computer_.cancel();
-        full_.reset();
-        stale_ = true;
-    }
-}
-
 void MapView::restart()
 {
     debounce_.stop();
-    if (!isVisible()) {
-        computer_.cancel();
-        full_.reset();
+    if (!isVisible()) { // the axes changed while hidden: computed when shown
         stale_ = true;
         return;
     }
@@ -358,11 +382,22 @@ void MapView::restart()
         computer_.cancel();
         full_.reset();
         progress_->reset();
-        status_->setText(QStringLiteral("Cannot map: ") + error);
+        note(QStringLiteral("Cannot map: ") + error);
         return;
     }
-    status_->clear();
+    note({});
     mapped_ = wanted.figures;
+    // A range field left without a change, or the figures back to those of the map shown or
+    // under way: nothing new to compute.
+    if (const auto grid = shown(); grid && !shownCoarse_ && sameRequest(grid->request, wanted)) {
+        computer_.cancel();
+        full_.reset();
+        progress_->setValue(progress_->maximum());
+        return;
+    }
+    if (computer_.busy() && computing_ && sameRequest(*computing_, wanted))
+        return;
+    computing_ = wanted;
     ++starts_;
     analysis::GridRequest coarse = wanted;
     coarse.across.count = std::min(wanted.across.count, CoarseCount);
@@ -396,7 +431,7 @@ void MapView::gridDone(Background<analysis::Grid>::Outcome outcome)
     if (!outcome.result) {
         full_.reset();
         progress_->reset();
-        status_->setText(QStringLiteral("Cannot map: ") + outcome.error);
+        note(QStringLiteral("Cannot map: ") + outcome.error);
         return;
     }
     if (!outcome.result->complete)
@@ -432,10 +467,16 @@ std::optional<std::pair<std::size_t, std::size_t>> MapView::cellAt(QPoint point)
     return canvas_->cellAt(point);
 }
 
+void MapView::note(const QString& text)
+{
+    note_ = text;
+    status_->setText(text);
+}
+
 void MapView::hover(int i, int j, QPoint globalPosition)
 {
     if (i < 0 || j < 0) {
-        status_->clear();
+        status_->setText(note_); // back to what was said before the pointer came
         QToolTip::hideText();
         return;
     }

@@ -41,8 +41,9 @@ unsigned mapThreads();
 /// The map is computed on all cores by a job of a `Background` runner: a 16 x 16 map first,
 /// then, once that is shown, the full one. A change of a figure off the axes (150 ms after
 /// the last one, as the plots wait) cancels the job and starts again. The computing threads
-/// ring a bell at every hundredth of the cells for the progress bar; nothing polls. Nothing
-/// is computed while the window is hidden; it catches up when shown. User-interface thread only.
+/// ring a bell at every hundredth of the cells for the progress bar; nothing polls. A hidden
+/// map computes nothing: hiding cancels, and showing starts again if the fields have changed.
+/// User-interface thread only.
 class MapView : public QWidget {
     Q_OBJECT
 
@@ -102,8 +103,8 @@ signals:
     void seekFinished(const analysis::SeekResult& result, const QString& error);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fieldsChanged();
@@ -111,6 +112,8 @@ private:
     void startGrid(const analysis::GridRequest& request, bool coarse);
     void gridDone(Background<analysis::Grid>::Outcome outcome);
     void showProgress();
+    /// Says `text` in the status line, which a hover shows a cell's text in for a while.
+    void note(const QString& text);
     void hover(int i, int j, QPoint globalPosition);
     void axisFigureChanged(bool across);
     void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
@@ -142,11 +145,13 @@ private:
     std::uint64_t starts_ = 0;
     motion::ShipFigures mapped_;                   // the figures of the computation wanted now
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
+    std::optional<analysis::GridRequest> computing_; // the full map of the computation started last
     bool computingCoarse_ = false;
-    bool stale_ = false; // a map was wanted while hidden: computed when shown
     bool shownCoarse_ = false;
+    bool stale_ = false;                           // the fields changed off the axes while hidden
     std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
     QString savingPath_;                           // of the save going on
+    QString note_;                                 // the status line's text when no cell is hovered
 
     // Progress: the computing threads count finished cells into the counter of the
     // computation going on (a new one gets a new counter, so a cancelled job's late cells

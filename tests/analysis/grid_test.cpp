@@ -68,6 +68,7 @@ TEST(AxisValues, BadAxesAreNamed)
         axis(Figure::Agility, 1, INFINITY, 4),
         axis(Figure::Agility, 0, 2, 4, AxisScale::Log),
         axis(Figure::Agility, -1, 2, 4, AxisScale::Log),
+        axis(Figure::Mass, -1e308, 1e308, 4), // both ends finite, the width not
     };
     for (const Axis& a : bad)
         EXPECT_FALSE(analysis::axisError(a).empty()) << a.from << ".." << a.to << " x" << a.count;

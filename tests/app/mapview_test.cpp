@@ -6,17 +6,21 @@
 #include "tests/support/modal.h"
 #include "tests/support/tracesummary.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using analysis::Axis;
@@ -176,27 +181,41 @@ TEST_F(Map, AFigureOffTheAxesStartsItAgain)
     EXPECT_EQ(map->shown()->acrossValues.size(), 5u);
 }
 
-TEST_F(Map, AHiddenMapComputesNothingAndCatchesUpWhenShown)
+TEST_F(Map, AHiddenMapComputesNothingUntilShownAgain)
 {
-    const std::uint64_t starts = map->starts();
+    // Hidden while computing: the computation stops.
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    ASSERT_TRUE(map->busy());
     map->hide();
+    EXPECT_FALSE(map->busy());
+    // A figure off the axes changed while hidden waits for the map to be shown.
+    const std::uint64_t starts = map->starts();
     type(IDC_MASS, "2.5");
-    testsupport::pumpEvents(400); // past the wait for the fields to settle
     EXPECT_FALSE(map->busy());
     EXPECT_EQ(map->starts(), starts);
     map->show();
-    ASSERT_TRUE(full());
     EXPECT_EQ(map->starts(), starts + 1);
-    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
-
-    // Hidden while computing: the job is dropped, and the map comes when shown.
-    type(IDC_MASS, "3");
-    ASSERT_TRUE(waitUntil([&] { return map->starts() > starts + 1; }));
-    map->hide();
-    EXPECT_FALSE(map->busy());
-    map->show();
     ASSERT_TRUE(full());
-    EXPECT_EQ(map->shown()->request.figures.mass, 3);
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
+    EXPECT_EQ(map->shown()->acrossValues.size(), 32u);
+}
+
+// Leaving a range field without changing it, or typing a figure back to what the map
+// shows, computes nothing.
+TEST_F(Map, NothingNewToComputeStartsNothing)
+{
+    const std::uint64_t starts = map->starts();
+    const auto before = map->shown();
+    auto* from = map->findChildren<QLineEdit*>().front();
+    emit from->editingFinished();
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    const QString mass = dlg.GetDlgItemText(IDC_MASS);
+    type(IDC_MASS, "2.5");
+    type(IDC_MASS, mass.toUtf8().constData());
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->starts(), starts);
+    EXPECT_EQ(map->shown(), before);
 }
 
 TEST_F(Map, ComesCoarseFirstThenFullWithItsProgress)
@@ -235,6 +254,16 @@ TEST_F(Map, AxesThatCannotBeMappedAreNamed)
             << status->text().toStdString();
         EXPECT_EQ(map->shown(), before);
     }
+    // A hover over the map still shown tells a cell, and the reason comes back once the
+    // pointer leaves.
+    const QPoint inside = cellCentre(1, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inside), QPointF(map->canvasWidget()->mapToGlobal(inside)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(map->canvasWidget(), &move);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Agility"))) << status->text().toStdString();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(map->canvasWidget(), &leave);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Cannot map: "))) << status->text().toStdString();
     // Text that is no number, typed into a range field, is refused the same way.
     auto* from = map->findChildren<QLineEdit*>().front();
     from->setText(QStringLiteral("fast"));
@@ -280,6 +309,73 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     ASSERT_TRUE(waitUntil([&] { return field(IDC_AGILITY) == wanted.answers.back().crossing.value; }));
 }
 
+// Answers found for figures the user has changed since would not meet the target once put
+// into the fields: none is offered, and the status says why.
+TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
+{
+    analysis::SeekRequest r;
+    r.figures = dlg.fieldFigures();
+    r.figure = Figure::Agility;
+    r.start = 0.05;
+    r.stop = 5;
+    r.outcome = analysis::Outcome::CaptureTime;
+    r.target = 20;
+    QStringList opened;
+    QTimer watch; // notes and closes any modal window opened meanwhile
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << modal->windowTitle();
+            modal->reject();
+        }
+    });
+    watch.start(5);
+    QSignalSpy finished(map, &MapView::seekFinished);
+    map->startSeek(r);
+    // Before the seek's answers can come: they are handed over by this thread's event loop.
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_MASS))->setText(QStringLiteral("2.5"));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(',')).toStdString();
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("changed"))) << status->text().toStdString();
+    EXPECT_EQ(field(IDC_AGILITY), r.figures.agility);
+}
+
+// A save asked for when it cannot be done says why, as a failed one does, rather than
+// nothing at all.
+TEST_F(Map, ASaveThatCannotStartSaysWhy)
+{
+    QStringList told;
+    QTimer watch; // notes and closes the message boxes
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->accept();
+        }
+    });
+    watch.start(5);
+    QTemporaryDir dir;
+    QSignalSpy saved(map, &MapView::saveFinished);
+    map->savePngTo(dir.filePath(QStringLiteral("a.png")));
+    map->savePngTo(dir.filePath(QStringLiteral("b.png"))); // the first is still going on
+    ASSERT_TRUE(waitUntil([&] { return saved.size() == 2; }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("another save"))) << told.front().toStdString();
+
+    // The coarse map is not saved as CSV: its values are not the map asked for.
+    told.clear();
+    bool asked = false;
+    QObject::connect(map, &MapView::updated, map, [&] {
+        if (!std::exchange(asked, true))
+            map->saveCsvTo(dir.filePath(QStringLiteral("coarse.csv")));
+    });
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    ASSERT_TRUE(full());
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("not ready"))) << told.front().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("coarse.csv"))));
+}
+
 TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
 {
     map->setTarget(0.5);
@@ -304,4 +400,38 @@ TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
     EXPECT_NE(saved.first().at(1).toString(), QString());
     EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
         << told.toStdString();
+}
+
+// Pointing and drawing agree on every pixel of the cells, whatever the window's size: cell
+// edges that fall inside a pixel once gave it to one cell on screen and to its neighbour
+// under the pointer.
+TEST_F(Map, EveryPixelShowsTheCellThePointerNames)
+{
+    // Some cells not settled (BaseOrbit 0), so that the hatch is checked too; the cross
+    // (Agility 100) off the map.
+    map->setAxes(axis(Figure::BaseOrbit, 0, 400, 7), axis(Figure::Agility, 0.5, 2, 7));
+    ASSERT_TRUE(full());
+    type(IDC_AGILITY, "100");
+    const QColor neutral(0xc8, 0xc8, 0xc8), hatch(0x70, 0x70, 0x70);
+    for (const QSize size : {QSize(980, 720), QSize(1013, 777), QSize(1001, 701), QSize(877, 633)}) {
+        map->resize(size);
+        QApplication::processEvents();
+        const QImage picture = map->picture();
+        const QRect plot = map->plotRect().adjusted(2, 2, -2, -2); // inside the frame drawn round it
+        const auto grid = map->shown();
+        int wrong = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const auto cell = map->cellAt(QPoint(x, y));
+                ASSERT_TRUE(cell);
+                const QColor seen = picture.pixelColor(x, y);
+                const bool right = grid->at(cell->first, cell->second).settled
+                                       ? seen == picture.pixelColor(cellCentre(cell->first, cell->second))
+                                       : seen == neutral || seen == hatch;
+                if (!right && wrong++ == 0)
+                    ADD_FAILURE() << size.width() << "x" << size.height() << ": pixel " << x << "," << y << " of cell "
+                                  << cell->first << "," << cell->second << " is " << seen.name().toStdString();
+            }
+        EXPECT_EQ(wrong, 0) << size.width() << "x" << size.height();
+    }
 }

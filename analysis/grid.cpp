@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <thread>
 
 namespace analysis {
@@ -16,30 +17,43 @@ std::size_t figureIndex(Figure f)
 }
 
 /// Runs `work(k)` for every k < count on `jobs` threads, the calling thread one of them.
+/// The first exception any of them meets stops the others and is thrown again here (one
+/// left in a thread of ours would end the program).
 template <typename Work>
 void forEach(std::size_t count, unsigned jobs, const std::atomic<bool>* cancel, Work work)
 {
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure; // written once, by the thread that set `failed` first
     const auto run = [&] {
-        for (;;) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
-                return;
-            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-            if (k >= count)
-                return;
-            work(k);
+        try {
+            for (;;) {
+                if ((cancel && cancel->load(std::memory_order_relaxed)) || failed.load(std::memory_order_relaxed))
+                    return;
+                const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+                if (k >= count)
+                    return;
+                work(k);
+            }
+        } catch (...) {
+            if (!failed.exchange(true))
+                failure = std::current_exception();
         }
     };
     const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1)));
-    std::vector<std::jthread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // go on with the threads there are
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                helpers.emplace_back(run);
+            } catch (const std::system_error&) {
+                break; // go on with the threads there are
+            }
         }
-    }
-    run();
+        run();
+    } // joins the helpers
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace

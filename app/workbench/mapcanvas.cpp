@@ -19,7 +19,7 @@ const QColor ContourColour(0xd0, 0x20, 0x20);
 double axisFraction(const analysis::Axis& axis, double v)
 {
     if (axis.scale == analysis::AxisScale::Log)
-        return std::log(v / axis.from) / std::log(axis.to / axis.from);
+        return (std::log(v) - std::log(axis.from)) / (std::log(axis.to) - std::log(axis.from)); // no quotient to overflow
     return (v - axis.from) / (axis.to - axis.from);
 }
 
@@ -112,6 +112,7 @@ void MapCanvas::rebuild()
     unsettled_.clear();
     contour_.clear();
     lo_ = 0, hi_ = 1;
+    valued_ = false;
     update();
     if (!grid_)
         return;
@@ -129,7 +130,7 @@ void MapCanvas::rebuild()
         }
     }
     if (lo <= hi)
-        lo_ = lo, hi_ = lo == hi ? lo + 1 : hi;
+        lo_ = lo, hi_ = lo == hi ? lo + 1 : hi, valued_ = true;
 
     cells_ = QImage(static_cast<int>(nx), static_cast<int>(ny), QImage::Format_RGB32);
     for (std::size_t j = 0; j < ny; ++j) {
@@ -316,7 +317,8 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
     p.setPen(palette().text().color());
     p.drawRect(bar);
     const auto barAt = [&](double v) { return bar.bottom() - (v - lo_) / (hi_ - lo_) * (bar.height() - 1); };
-    for (const double v : labelled(lo_, hi_, false, fm.height() + 2, barAt)) {
+    // No cell with a value: a scale would name values that are nowhere.
+    for (const double v : valued_ ? labelled(lo_, hi_, false, fm.height() + 2, barAt) : std::vector<double>{}) {
         const double y = barAt(v);
         p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
         p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), mapNumber(v));

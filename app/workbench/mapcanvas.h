@@ -76,6 +76,7 @@ private:
     std::vector<QRectF> unsettled_;         ///< runs of cells not settled, in cell units from the top left
     std::vector<analysis::Segment> contour_;
     double lo_ = 0, hi_ = 1;                ///< the colour bar's range
+    bool valued_ = false;                   ///< some cell has a value
     /// cells_ at the plot's size, a pixel showing the cell cellAt() names for it; made at
     /// the first paint after a rebuild or a resize.
     mutable QImage scaled_;

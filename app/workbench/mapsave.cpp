@@ -59,7 +59,10 @@ void MapView::savePngTo(const QString& path)
 void MapView::saveDone(QString path, QString error)
 {
     note(error.isEmpty() ? QStringLiteral("Saved %1").arg(path) : QStringLiteral("Could not save %1: %2").arg(path, error));
+    // The box is opened from the event loop, not from inside the runner's hand-over.
     if (!error.isEmpty() && isVisible())
-        QMessageBox::warning(this, QStringLiteral("Save map"), note_);
+        QMetaObject::invokeMethod(
+            this, [this, text = note_] { QMessageBox::warning(this, QStringLiteral("Save map"), text); },
+            Qt::QueuedConnection);
     emit saveFinished(path, error);
 }

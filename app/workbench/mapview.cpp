@@ -100,7 +100,10 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
                                 "before, so seek again."));
             return;
         }
-        offerAnswers(*r, *o.result);
+        // From the event loop, not from inside the runner's hand-over; dropped if the map goes first.
+        QMetaObject::invokeMethod(
+            this, [this, request = *r, result = std::move(*o.result)] { offerAnswers(request, result); },
+            Qt::QueuedConnection);
     })
     , saver_([this](Background<std::pair<QString, QString>>::Outcome o) {
         if (o.result)
@@ -314,8 +317,9 @@ void MapView::axisFigureChanged(bool across)
         return;
     const auto figure = static_cast<analysis::Figure>((across ? acrossFigure_ : upFigure_)->currentIndex());
     const double v = analysis::figureOf(dialog_->fieldFigures(), figure);
-    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(v / 4));
-    (across ? acrossTo_ : upTo_)->setText(mapNumber(v * 4));
+    // From a quarter to four times the value, the lower first (a negative value turns them).
+    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(std::min(v / 4, v * 4)));
+    (across ? acrossTo_ : upTo_)->setText(mapNumber(std::max(v / 4, v * 4)));
     restart();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -98,6 +99,25 @@ TEST(ComputeGrid, EachCellIsTheSummaryOfItsFiguresWhateverTheJobs)
             EXPECT_EQ(analysis::summaryRow(one.at(i, j)), row);
             EXPECT_EQ(analysis::summaryRow(three.at(i, j)), row);
         }
+}
+
+// What fails on any of the computing threads reaches the caller, whichever thread met it
+// (left in a thread of its own it would end the program).
+TEST(ComputeGrid, AFailureOnAnyThreadReachesTheCaller)
+{
+    analysis::GridRequest r;
+    r.across = axis(Figure::Agility, 0.2, 2, 8);
+    r.up = axis(Figure::MaxSpeed, 1000, 8000, 8);
+    for (const unsigned jobs : {1u, 3u}) {
+        std::atomic<int> cells{0};
+        EXPECT_THROW(analysis::computeGrid(r, jobs, nullptr,
+                                           [&] {
+                                               if (++cells == 5)
+                                                   throw std::bad_alloc();
+                                           }),
+                     std::bad_alloc);
+        EXPECT_LT(cells.load(), 64); // the others stopped
+    }
 }
 
 TEST(ComputeGrid, ACancelledGridIsNotComplete)

@@ -73,14 +73,3 @@ void BM_MapAfterAChange(benchmark::State& state)
 BENCHMARK(BM_MapAfterAChange)->Arg(1)->Arg(0)->Arg(2)->ArgName("change")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -73,6 +73,18 @@ protected:
         QTest::keyClicks(edit, QString::fromUtf8(text));
     }
     double field(int id) { return dlg.GetDlgItemText(id).toDouble(); }
+    /// Which Agility in [0.05, 5] captures the dialog's ship after 20 s (two answers).
+    analysis::SeekRequest captureIn20Seconds()
+    {
+        analysis::SeekRequest r;
+        r.figures = dlg.fieldFigures();
+        r.figure = Figure::Agility;
+        r.start = 0.05;
+        r.stop = 5;
+        r.outcome = analysis::Outcome::CaptureTime;
+        r.target = 20;
+        return r;
+    }
     QPoint cellCentre(std::size_t i, std::size_t j)
     {
         const QRect plot = map->plotRect();
@@ -279,13 +291,7 @@ TEST_F(Map, AxesThatCannotBeMappedAreNamed)
 // request, offers every answer and puts the one chosen into its field.
 TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
 {
-    analysis::SeekRequest r;
-    r.figures = dlg.fieldFigures();
-    r.figure = Figure::Agility;
-    r.start = 0.05;
-    r.stop = 5;
-    r.outcome = analysis::Outcome::CaptureTime;
-    r.target = 20;
+    const analysis::SeekRequest r = captureIn20Seconds();
     analysis::SeekRequest expected = r;
     expected.horizon.cap = MapView::FrameCap;
     const analysis::SeekResult wanted = analysis::seek(expected);
@@ -313,13 +319,7 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
 // into the fields: none is offered, and the status says why.
 TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
 {
-    analysis::SeekRequest r;
-    r.figures = dlg.fieldFigures();
-    r.figure = Figure::Agility;
-    r.start = 0.05;
-    r.stop = 5;
-    r.outcome = analysis::Outcome::CaptureTime;
-    r.target = 20;
+    const analysis::SeekRequest r = captureIn20Seconds();
     QStringList opened;
     QTimer watch; // notes and closes any modal window opened meanwhile
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -258,24 +258,63 @@ std::string numberText(double value)
     return std::string(buffer, r.ptr);
 }
 
+namespace {
+
+/// Reads JSON for its keys only, in one pass, stopping at the first key given twice in one
+/// object. (The parser's callback form would do it too, but it looks back over an array's
+/// elements each time one of them ends, which makes a long list quadratic.)
+class DuplicateKeys : public nlohmann::json_sax<json> {
+public:
+    std::optional<std::string> twice;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        open_.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        if (open_.back().insert(name).second)
+            return true;
+        twice = name;
+        return false;
+    }
+    bool end_object() override
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    std::vector<std::set<std::string>> open_; // the keys of each object open
+};
+
+/// A key given twice in one object of JSON `text` (which parses), if any: JSON leaves open
+/// which one counts, and taking either quietly would hide a slip in a file edited by hand.
+std::optional<std::string> keyGivenTwice(std::string_view text)
+{
+    DuplicateKeys keys;
+    json::sax_parse(text.begin(), text.end(), &keys);
+    return keys.twice;
+}
+
+} // namespace
+
 std::optional<Contents> parse(std::string_view text, std::string& error)
 {
     json top;
-    // A key given twice in one object: JSON leaves open which counts, and taking either
-    // quietly would hide a slip in a file edited by hand.
-    std::vector<std::set<std::string>> keys; // of each object open while parsing
-    std::optional<std::string> twice;
-    const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start)
-            keys.emplace_back();
-        else if (event == json::parse_event_t::object_end)
-            keys.pop_back();
-        else if (event == json::parse_event_t::key && !keys.back().insert(parsed.get<std::string>()).second && !twice)
-            twice = parsed.get<std::string>();
-        return true;
-    };
     try {
-        top = json::parse(text.begin(), text.end(), check);
+        top = json::parse(text.begin(), text.end());
     } catch (const json::out_of_range& e) {
         // The only one the parser throws: a number beyond the largest double.
         const std::string what = e.what();
@@ -291,7 +330,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
         error = "is not JSON (" + what + ")";
         return std::nullopt;
     }
-    if (twice) {
+    if (const std::optional<std::string> twice = keyGivenTwice(text)) {
         error = "gives " + jsonString(*twice) + " twice in one object";
         return std::nullopt;
     }

@@ -130,7 +130,7 @@ void MapCanvas::rebuild()
         }
     }
     if (lo <= hi)
-        lo_ = lo, hi_ = lo == hi ? lo + 1 : hi, valued_ = true;
+        lo_ = lo, hi_ = lo == hi ? lo + std::max(1.0, std::abs(lo)) : hi, valued_ = true; // a span even where lo + 1 == lo
 
     cells_ = QImage(static_cast<int>(nx), static_cast<int>(ny), QImage::Format_RGB32);
     for (std::size_t j = 0; j < ny; ++j) {

@@ -193,10 +193,8 @@ MapView::MapView(run::RunDialog* dialog, WorkbenchController::Fields fields, QWi
     resize(980, 720);
 
     const motion::ShipFigures now = dialog ? dialog->fieldFigures() : motion::ShipFigures{};
-    acrossFrom_->setText(mapNumber(now.agility / 4));
-    acrossTo_->setText(mapNumber(now.agility * 4));
-    upFrom_->setText(mapNumber(now.maxSpeed / 4));
-    upTo_->setText(mapNumber(now.maxSpeed * 4));
+    setDefaultRange(true, now.agility);
+    setDefaultRange(false, now.maxSpeed);
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(DebounceMs);
@@ -311,15 +309,23 @@ void MapView::setTarget(std::optional<double> target)
     target_->setText(target ? QString::number(*target, 'g', 17) : QString());
 }
 
+void MapView::setDefaultRange(bool across, double v)
+{
+    // From a quarter to four times the value on a logarithmic scale; a value of 0 or below
+    // has no such scale, so it gets a linear one (and 0 the range -1 to 1).
+    const QSignalBlocker quiet(across ? acrossLog_ : upLog_);
+    (across ? acrossLog_ : upLog_)->setChecked(v > 0);
+    const double lo = v == 0 ? -1 : std::min(v / 4, v * 4), hi = v == 0 ? 1 : std::max(v / 4, v * 4);
+    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(lo));
+    (across ? acrossTo_ : upTo_)->setText(mapNumber(hi));
+}
+
 void MapView::axisFigureChanged(bool across)
 {
     if (!dialog_)
         return;
     const auto figure = static_cast<analysis::Figure>((across ? acrossFigure_ : upFigure_)->currentIndex());
-    const double v = analysis::figureOf(dialog_->fieldFigures(), figure);
-    // From a quarter to four times the value, the lower first (a negative value turns them).
-    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(std::min(v / 4, v * 4)));
-    (across ? acrossTo_ : upTo_)->setText(mapNumber(std::max(v / 4, v * 4)));
+    setDefaultRange(across, analysis::figureOf(dialog_->fieldFigures(), figure));
     restart();
 }
 
@@ -343,11 +349,23 @@ void MapView::hideEvent(QHideEvent* event)
     // Nobody sees it: the cores are better left to the rest.
     if (computer_.busy() || debounce_.isActive()) {
         debounce_.stop();
-        computer_.cancel();
-        full_.reset();
+        stopComputing();
         progress_->reset();
         stale_ = true;
     }
+    if (seeking_) { // its answers would be for nobody
+        seeker_.cancel();
+        seeking_.reset();
+        seek_->setEnabled(true);
+        note({});
+    }
+}
+
+void MapView::stopComputing()
+{
+    computer_.cancel();
+    full_.reset();
+    cellsDone_.reset(); // a cancelled job's late cells and rings move no bar
 }
 
 void MapView::showEvent(QShowEvent* event)
@@ -383,8 +401,7 @@ void MapView::restart()
     if (wanted.across.figure == wanted.up.figure)
         error = QStringLiteral("the two axes need different figures");
     if (!error.isEmpty()) {
-        computer_.cancel();
-        full_.reset();
+        stopComputing();
         progress_->reset();
         note(QStringLiteral("Cannot map: ") + error);
         return;
@@ -394,8 +411,7 @@ void MapView::restart()
     // A range field left without a change, or the figures back to those of the map shown or
     // under way: nothing new to compute.
     if (const auto grid = shown(); grid && !shownCoarse_ && sameRequest(grid->request, wanted)) {
-        computer_.cancel();
-        full_.reset();
+        stopComputing();
         progress_->setValue(progress_->maximum());
         return;
     }

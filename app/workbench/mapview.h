@@ -116,6 +116,9 @@ private:
     void note(const QString& text);
     void hover(int i, int j, QPoint globalPosition);
     void axisFigureChanged(bool across);
+    /// Sets an axis's range around value v, as the map opens with.
+    void setDefaultRange(bool across, double v);
+    void stopComputing();
     void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
     void saveDone(QString path, QString error);
     analysis::GridRequest request() const;

@@ -29,7 +29,8 @@ std::vector<double> linearTicks(double lo, double hi)
         const double v = (first + k) * step;
         if (v > hi)
             break;
-        ticks.push_back(v);
+        if (ticks.empty() || v > ticks.back()) // a step below the values' precision repeats them
+            ticks.push_back(v);
     }
     return ticks;
 }

@@ -23,6 +23,8 @@ TEST(RoundTicks, AreRoundValuesWithinTheRange)
         {1000, 2000, true, {1000, 1200, 1400, 1600, 1800, 2000}},
         // Decades left out so that no more than eight are labelled.
         {1e-20, 1e20, true, {1e-20, 1e-14, 1e-8, 1e-2, 1e4, 1e10, 1e16}},
+        // Two neighbouring doubles: a step below their precision gives each value once.
+        {1e16, 1e16 + 2, false, {1e16, 1e16 + 2}},
         // Nothing for ranges that are no ranges.
         {1, 1, false, {}},
         {2, 1, true, {}},

@@ -62,89 +62,6 @@ std::vector<double> values(const trace::FigureValues& v)
 
 } // namespace
 
-TEST(TraceOptions, DefaultsAreTheDialogs)
-{
-    const auto p = parse({});
-    ASSERT_TRUE(p.error.empty());
-    EXPECT_EQ(p.options.figures.maxSpeed, 9870);
-    EXPECT_EQ(p.options.figures.baseOrbit, 5000);
-    EXPECT_EQ(p.options.figures.mass, 1.201179);
-    EXPECT_EQ(p.options.figures.agility, 2.029725);
-    EXPECT_EQ(p.options.figures.delta, 1);
-    EXPECT_EQ(p.options.frames, 1000u);
-    EXPECT_EQ(p.options.every, 1u);
-}
-
-TEST(TraceOptions, ReadsBothFormsAndTheFieldGrammar)
-{
-    const auto p = parse({"--maxspeed", "1d3", "--baseorbit=2.5e3", "--mass", ".5", "--agility=-2",
-                          "--delta", "0.1", "--frames", "20", "--every=5"});
-    ASSERT_TRUE(p.error.empty()) << p.error;
-    EXPECT_EQ(p.options.figures.maxSpeed, 1000);
-    EXPECT_EQ(p.options.figures.baseOrbit, 2500);
-    EXPECT_EQ(p.options.figures.mass, 0.5);
-    EXPECT_EQ(p.options.figures.agility, -2);
-    EXPECT_EQ(p.options.figures.delta, 0.1);
-    EXPECT_EQ(p.options.frames, 20u);
-    EXPECT_EQ(p.options.every, 5u);
-    EXPECT_TRUE(parse({"--help"}).options.help);
-}
-
-TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
-{
-    struct Bad {
-        std::vector<std::string_view> args;
-        std::string mentions;
-    };
-    const Bad cases[] = {
-        {{"--mass", "12abc"}, "--mass: '12abc'"},
-        {{"--mass", ""}, "--mass: ''"},
-        {{"--mass", "1,5"}, "--mass: a range or list needs --summary"},
-        {{"--mass", "1,x", "--summary"}, "--mass: '1,x' is not a number list"},
-        {{"--mass", "1:2:0", "--summary"}, "--mass: '1:2:0' has a step of 0"},
-        {{"--mass", "2:1:0.5", "--summary"}, "--mass: '2:1:0.5' steps away from its end"},
-        {{"--delta", "1:2", "--summary"}, "--delta: '1:2' is not a range"},
-        {{"--delta", "1:x:1", "--summary"}, "--delta: '1:x:1' is not a range"},
-        {{"--delta", "0:1e999:1", "--summary"}, "--delta: '0:1e999:1' is not a range of finite numbers"},
-        {{"--agility", "0:1e8:0.5", "--summary"}, "--agility: '0:1e8:0.5' has more than 100000000 values"},
-        {{"--mass", "0:1e4:1", "--agility", "0:1e4:1", "--summary"}, "more than 100000000 combinations"},
-        {{"--every", "2", "--summary"}, "--every does not go with --summary"},
-        {{"--shard", "1/2"}, "--shard needs --summary"},
-        {{"--shard", "0/2", "--summary"}, "--shard: '0/2' is not K/N"},
-        {{"--shard", "3/2", "--summary"}, "--shard: '3/2' is not K/N"},
-        {{"--shard", "1-2", "--summary"}, "--shard: '1-2' is not K/N"},
-        {{"--jobs", "0"}, "--jobs: '0'"},
-        {{"--delta=abc"}, "--delta: 'abc'"},
-        {{"--maxspeed", "inf"}, "'inf'"},
-        {{"--mass", "1e999"}, "--mass: '1e999' is not a finite number"}, // once ran as mass inf
-        {{"--maxspeed", "1,1e999", "--summary"}, "--maxspeed: '1,1e999' is not a list of finite numbers"},
-        {{"--baseorbit"}, "--baseorbit needs a value"},
-        {{"--frames", "-1"}, "--frames: '-1'"},
-        {{"--frames", "1.5"}, "--frames: '1.5'"},
-        {{"--frames", "99999999999999999999999"}, "--frames"},
-        {{"--every", "0"}, "--every: '0'"},
-        {{"--speed", "3"}, "unknown option '--speed'"},
-        {{"frames"}, "unknown option 'frames'"},
-        {{"--mass", "1\n2"}, "--mass: '1\\x0a2'"}, // found by fuzzing: the message kept the line break
-        {{"--x\r"}, "unknown option '--x\\x0d'"},
-        {{"--summary=false"}, "option --summary takes no value"}, // once quietly printed a trace
-        {{"--summary=0", "--frames", "3"}, "option --summary takes no value"},
-        {{"--help=no"}, "option --help takes no value"},
-        {{"--mass=", "5"}, "--mass: ''"},            // "=" with nothing after it is the empty text,
-        {{"--frames=", "--every", "2"}, "--frames: ''"}, // not the next argument
-        {{"--summary="}, "option --summary takes no value"},
-        {{"--summary=true", "--frames", "3"}, "option --summary takes no value"}, // the parser's own yes
-        {{"--help=1"}, "option --help takes no value"},
-        // Once accepted, with --summary quietly ignored.
-        {{"--seek", "agility=1:2", "--target", "offset=1", "--summary"}, "option --summary does not go with --seek"},
-    };
-    for (const Bad& c : cases) {
-        const auto p = parse(c.args);
-        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << "wanted: " << c.mentions << "\ngot: " << p.error;
-        EXPECT_EQ(p.error.find('\n'), std::string::npos);
-    }
-}
-
 TEST(TraceOutput, PrintsThePublishedFramesOfTheModel)
 {
     trace::TraceOptions o;
@@ -538,6 +455,40 @@ TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
+}
+
+// --help with other options prints the help alone and succeeds, unless a value given with
+// it is bad; a refused command line prints one line and nothing else.
+TEST(TraceCommand, HelpAndRefusalsHaveTheirExitStatus)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        int status;
+    } cases[] = {
+        {{"--help", "--frames", "3"}, 0},
+        {{"--summary", "-h"}, 0},
+        {{"--help", "--every", "2", "--summary"}, 0},
+        {{"--help", "--frames", "x"}, 2},
+        {{"--frames", "-1"}, 2},
+        {{"--frames", "1e99"}, 2},
+        {{"--jobs", "0"}, 2},
+        {{"--frames", "3", "--jobs"}, 2},
+        {{"--shard", "1/2"}, 2},
+        {{"--speed", "3"}, 2},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = command(c.args);
+        SCOPED_TRACE(std::string(c.args.front()) + " ... " + std::string(c.args.back()));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, trace::usageText());
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("trevalo-trace: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        }
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <memory>
@@ -208,7 +209,7 @@ std::string brokenRule(const CLI::App& app, bool given, const char* words)
             continue;
         const std::set<CLI::Option*>& rules = given ? option->get_excludes() : option->get_needs();
         for (const CLI::Option* other : options)
-            if (rules.count(const_cast<CLI::Option*>(other)) && (other->count() != 0) == given)
+            if ((other->count() != 0) == given && std::find(rules.begin(), rules.end(), other) != rules.end())
                 return "option " + option->get_name() + words + other->get_name();
     }
     return {};

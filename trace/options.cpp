@@ -54,9 +54,10 @@ std::string figureHelp(const motion::FieldInfo& info)
     return help + " (" + std::string(number, end) + ")";
 }
 
-/// --help as it has always looked: the usage line and what the tool does, then each group
-/// of options with its values' names (no "Needs:"/"Excludes:" lists: the texts say
-/// what goes together), then the notes on numbers.
+/// The layout of --help: the usage line and what the tool does, then each group of options,
+/// one line each with the long name and the value's name (help text from column 18), then
+/// the notes on numbers. CLI11's "Needs:"/"Excludes:" lists and "-h," are left out: the
+/// help texts say what goes together, in words.
 class HelpLayout : public CLI::Formatter {
 public:
     HelpLayout() { column_width(18); }

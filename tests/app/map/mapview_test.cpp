@@ -4,6 +4,7 @@
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
+#include "tests/support/gridtrace.h"
 #include "tests/support/modal.h"
 #include "tests/support/tracesummary.h"
 
@@ -128,7 +129,7 @@ TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
         EXPECT_EQ(saved.first().at(1).toString(), QString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string command = analysis::gridTraceCommand(*map->shown(), analysis::Horizon{});
+        const std::string command = testsupport::gridTraceCommand(*map->shown(), analysis::Horizon{});
         EXPECT_EQ(file.readAll(), traceOutput(command)) << command;
     }
 }

@@ -70,11 +70,6 @@ Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bo
     return g;
 }
 
-std::string traceHorizonOption(const Horizon& horizon)
-{
-    return horizon.frames ? " --frames " + std::to_string(*horizon.frames) : std::string();
-}
-
 std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsigned jobs,
                            const std::atomic<bool>* cancel)
 {
@@ -108,35 +103,6 @@ std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsign
     return csv;
 }
 
-std::string gridTraceCommand(const Grid& grid, const Horizon& traceHorizon)
-{
-    const auto text = [](double v) {
-        char buffer[32];
-        return std::string(buffer, formatDouble(buffer, buffer + sizeof buffer, v));
-    };
-    std::string command = "trevalo-trace --summary";
-    for (int k = 0; k < motion::FigureCount; ++k) {
-        const auto figure = static_cast<Figure>(k);
-        const std::vector<double>* list = nullptr;
-        if (grid.request.across.figure == figure)
-            list = &grid.acrossValues;
-        else if (grid.request.up.figure == figure)
-            list = &grid.upValues;
-        command += " --";
-        command += motion::infoOf(figure).key;
-        command += ' ';
-        if (!list) {
-            command += text(figureOf(grid.request.figures, figure));
-            continue;
-        }
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            if (i)
-                command += ',';
-            command += text((*list)[i]);
-        }
-    }
-    return command + traceHorizonOption(traceHorizon);
-}
 
 std::vector<Segment> contour(const std::vector<double>& value, std::size_t across, std::size_t up, double level)
 {

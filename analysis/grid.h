@@ -65,10 +65,6 @@ using CellFinished = std::function<void()>;
 Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bool>* cancel = nullptr,
                  const CellFinished& finished = {});
 
-/// The trevalo-trace horizon options that a summary horizon corresponds to: "" for until
-/// settled (at most 1,000,000 frames), else " --frames N".
-std::string traceHorizonOption(const Horizon& horizon);
-
 /// The summary CSV (header and rows, each line ending "\n") of the grid's values as
 /// `trevalo-trace --summary` prints it with the two axes' values as lists, the other figures
 /// as given and `traceHorizon` (default: until settled, at most 1,000,000 frames; or
@@ -79,10 +75,6 @@ std::string traceHorizonOption(const Horizon& horizon);
 /// Empty when cancelled.
 std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsigned jobs,
                            const std::atomic<bool>* cancel = nullptr);
-
-/// The trevalo-trace command that prints gridSummaryCsv(grid, traceHorizon) (the values
-/// in their shortest round-trip form).
-std::string gridTraceCommand(const Grid& grid, const Horizon& traceHorizon);
 
 /// The points where the field `value` (across x up values, row-major as Grid::cells; NaN
 /// where undefined) crosses `level`, as line segments in cell coordinates (cell (i, j)'s

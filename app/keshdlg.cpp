@@ -81,13 +81,7 @@ void CKeshDlg::OnInitDialog()
     SetIcon(appIcon);
     gdiplusToken = display::startup();
 
-    SetDlgItemInt(IDC_MAXSPEED, 9870, true);
-    SetDlgItemInt(IDC_BASEORBIT, 5000, true);
-    SetDlgItemText(IDC_MASS, QStringLiteral("1.201179"));
-    SetDlgItemText(IDC_AGILITY, QStringLiteral("2.029725"));
-    SetDlgItemText(IDC_TIMEFACTOR, QStringLiteral("1"));
-    SetDlgItemText(IDC_DELTA, QStringLiteral("1"));
-    SetDlgItemText(IDC_REFRESH, QStringLiteral("20"));
+    setFigures(ship::Figures{}); // the defaults of the table of figures
     applyStartupFields();
 
     createStateLock();

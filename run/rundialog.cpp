@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include <cstring>
 #include <string_view>
 
 namespace run {
@@ -32,24 +31,6 @@ double readField(const platform::Dialog& dlg, int id)
                                                  static_cast<std::size_t>(text.size())));
 }
 
-/// A number field of the dialog and the figure it holds.
-struct NumberField {
-    int id;
-    double ship::Figures::*figure;
-};
-
-/// The number fields, in tab order.
-constexpr NumberField NumberFields[] = {
-    {IDC_MAXSPEED, &ship::Figures::maxSpeed}, {IDC_BASEORBIT, &ship::Figures::baseOrbit},
-    {IDC_MASS, &ship::Figures::mass},         {IDC_AGILITY, &ship::Figures::agility},
-    {IDC_TIMEFACTOR, &ship::Figures::timeFactor}, {IDC_DELTA, &ship::Figures::delta},
-    {IDC_REFRESH, &ship::Figures::refresh},
-};
-
-bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0; // NaN equals itself here, as it should
-}
 
 } // namespace
 
@@ -59,11 +40,12 @@ RunDialog::RunDialog(const platform::DialogTemplate& tmpl, QWidget* parent)
     settle_.setSingleShot(true);
     settle_.setInterval(SettleMs);
     connect(&settle_, &QTimer::timeout, this, &RunDialog::figuresChanged);
-    for (const NumberField& field : NumberFields)
+    for (const motion::FieldInfo& field : motion::Fields) {
         if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(field.id)))
             connect(edit, &QLineEdit::textChanged, this, &RunDialog::edited);
-    if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME)))
-        connect(box, &QAbstractButton::toggled, this, &RunDialog::edited);
+        else if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(field.id)))
+            connect(box, &QAbstractButton::toggled, this, &RunDialog::edited);
+    }
 }
 
 RunDialog::~RunDialog()
@@ -74,18 +56,23 @@ RunDialog::~RunDialog()
 ship::Figures RunDialog::figures() const
 {
     ship::Figures f;
-    for (const NumberField& field : NumberFields)
-        f.*field.figure = readField(*this, field.id);
-    f.clearEachFrame = IsDlgButtonChecked(IDC_CLEAR_EACH_FRAME);
+    for (const motion::FieldInfo& field : motion::Fields) {
+        if (field.checkBox)
+            f.clearEachFrame = IsDlgButtonChecked(field.id);
+        else
+            f.*motion::memberOf(field.field) = readField(*this, field.id);
+    }
     return f;
 }
 
 void RunDialog::setFigures(const ship::Figures& f)
 {
-    for (const NumberField& field : NumberFields)
-        SetDlgItemText(field.id, QString::fromStdString(ship::numberText(f.*field.figure)));
-    if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME)))
-        box->setChecked(f.clearEachFrame);
+    for (const motion::FieldInfo& field : motion::Fields) {
+        if (!field.checkBox)
+            SetDlgItemText(field.id, QString::fromStdString(ship::numberText(f.*motion::memberOf(field.field))));
+        else if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(field.id)))
+            box->setChecked(f.clearEachFrame);
+    }
 }
 
 void RunDialog::edited()
@@ -111,7 +98,7 @@ std::optional<motion::ShipFigures> RunDialog::runFigures() const
 bool RunDialog::fieldsDifferFromRun() const
 {
     const auto run = runFigures();
-    return run && !sameFigures(figures().motion(), *run);
+    return run && !motion::sameBits(figures().motion(), *run);
 }
 
 bool RunDialog::createStateLock()

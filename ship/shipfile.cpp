@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include <fcntl.h>
 #if defined(O_NONBLOCK)
@@ -163,29 +164,20 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
     return true;
 }
 
-bool readText(const json& object, const char* key, std::string_view where, std::string& out, std::string& error)
+/// Reads `key` of `object` into `out` (text or a flag) when it is there.
+template <class T>
+bool readMember(const json& object, const char* key, std::string_view where, T& out, std::string& error)
 {
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool>);
+    constexpr bool text = std::is_same_v<T, std::string>;
     const auto it = object.find(key);
     if (it == object.end())
         return true;
-    if (!it->is_string()) {
-        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + ", not text";
+    if (text ? !it->is_string() : !it->is_boolean()) {
+        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + (text ? ", not text" : ", not true or false");
         return false;
     }
-    out = it->get<std::string>();
-    return true;
-}
-
-bool readFlag(const json& object, const char* key, std::string_view where, bool& out, std::string& error)
-{
-    const auto it = object.find(key);
-    if (it == object.end())
-        return true;
-    if (!it->is_boolean()) {
-        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + ", not true or false";
-        return false;
-    }
-    out = it->get<bool>();
+    out = it->get<T>();
     return true;
 }
 
@@ -212,9 +204,9 @@ bool readHistory(const json& top, Session& session, std::string& error)
             return false;
         }
         SessionEntry entry;
-        if (!readFigures(e, where, entry.figures, error) || !readText(e, "name", where, entry.name, error) ||
-            !readText(e, "note", where, entry.note, error) || !readFlag(e, "pinned", where, entry.pinned, error) ||
-            !readFlag(e, "baseline", where, entry.baseline, error))
+        if (!readFigures(e, where, entry.figures, error) || !readMember(e, "name", where, entry.name, error) ||
+            !readMember(e, "note", where, entry.note, error) || !readMember(e, "pinned", where, entry.pinned, error) ||
+            !readMember(e, "baseline", where, entry.baseline, error))
             return false;
         if (entry.baseline && !entry.pinned) {
             error = where + "is the baseline but not pinned";
@@ -308,7 +300,8 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     if (!readFigures(top, "", contents.ship.figures, error))
         return std::nullopt;
     if (isShip) {
-        if (!readText(top, "name", "", contents.ship.name, error) || !readText(top, "note", "", contents.ship.note, error))
+        if (!readMember(top, "name", "", contents.ship.name, error) ||
+            !readMember(top, "note", "", contents.ship.note, error))
             return std::nullopt;
         return contents;
     }

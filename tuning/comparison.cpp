@@ -1,17 +1,27 @@
 #include "tuning/comparison.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace tuning {
 
 namespace {
 
-constexpr RowRule rules[RowCount] = {
-    {Row::MaxSpeed, "MaxSpeed", Direction::Plain},
-    {Row::BaseOrbit, "BaseOrbit", Direction::Plain},
-    {Row::Mass, "Mass", Direction::Plain},
-    {Row::Agility, "Agility", Direction::Plain},
-    {Row::Delta, "Delta", Direction::Plain},
+// The figures' rows come first, labelled and ordered as the table of figures.
+static_assert(static_cast<int>(Row::Delta) + 1 == motion::FigureCount);
+
+/// The figure a row shows, or none for a settled figure's row.
+constexpr std::optional<motion::Figure> figureOfRow(Row row)
+{
+    if (static_cast<int>(row) < motion::FigureCount)
+        return static_cast<motion::Figure>(row);
+    return std::nullopt;
+}
+
+/// The rows after the figures'.
+constexpr RowRule settledRules[] = {
     {Row::LapsUntilSettled, "Laps until settled", Direction::LowerIsBetter},
     {Row::CaptureTime, "Capture time", Direction::LowerIsBetter},
     {Row::AbsOffset, "|Offset| from BaseOrbit", Direction::LowerIsBetter},
@@ -21,6 +31,16 @@ constexpr RowRule rules[RowCount] = {
     {Row::MeanSpeed, "Mean speed", Direction::Plain},
     {Row::ClosestApproach, "Closest approach", Direction::Plain},
 };
+static_assert(motion::FigureCount + static_cast<int>(std::size(settledRules)) == RowCount);
+
+constexpr std::array<RowRule, RowCount> rules = [] {
+    std::array<RowRule, RowCount> r{};
+    for (int k = 0; k < motion::FigureCount; ++k)
+        r[static_cast<std::size_t>(k)] = {static_cast<Row>(k), motion::infoOf(static_cast<motion::Figure>(k)).label,
+                                          Direction::Plain};
+    std::copy(std::begin(settledRules), std::end(settledRules), r.begin() + motion::FigureCount);
+    return r;
+}();
 
 } // namespace
 
@@ -39,14 +59,8 @@ std::string_view directionRule()
 
 std::optional<double> rowValue(Row row, const ship::Figures& f, const std::optional<analysis::Summary>& summary)
 {
-    switch (row) {
-    case Row::MaxSpeed: return f.maxSpeed;
-    case Row::BaseOrbit: return f.baseOrbit;
-    case Row::Mass: return f.mass;
-    case Row::Agility: return f.agility;
-    case Row::Delta: return f.delta;
-    default: break;
-    }
+    if (const auto figure = figureOfRow(row))
+        return f.*motion::memberOf(motion::fieldOf(*figure));
     if (!summary)
         return std::nullopt;
     const analysis::Summary& s = *summary;

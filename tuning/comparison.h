@@ -11,8 +11,9 @@
 
 namespace tuning {
 
-/// The rows of the comparison table: the figures that shape the orbit, then the settled
-/// figures. TimeFactor and Refresh only pace and draw a run, so they have no row.
+/// The rows of the comparison table: the figures that shape the orbit (motion::Figure, in
+/// its order, labelled as the dialog labels them), then the settled figures. TimeFactor and
+/// Refresh only pace and draw a run, so they have no row.
 enum class Row {
     MaxSpeed,
     BaseOrbit,

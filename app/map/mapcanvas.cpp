@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -62,8 +63,8 @@ QString axisTitle(const analysis::Axis& a)
 
 QString figureTitle(analysis::Figure figure)
 {
-    static const char* const titles[] = {"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"};
-    return QString::fromLatin1(titles[static_cast<int>(figure)]);
+    const std::string_view label = motion::infoOf(figure).label;
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 QString mapNumber(double v)

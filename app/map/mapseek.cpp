@@ -23,10 +23,7 @@ void MapView::seekDialog()
         return;
     QDialog ask(this);
     ask.setWindowTitle(QStringLiteral("Seek"));
-    auto* figure = new QComboBox;
-    for (int k = 0; k < 5; ++k)
-        figure->addItem(figureTitle(static_cast<analysis::Figure>(k)));
-    figure->setCurrentIndex(acrossFigure_->currentIndex());
+    QComboBox* figure = figureBox(static_cast<analysis::Figure>(acrossFigure_->currentIndex()));
     auto* from = new QLineEdit(acrossFrom_->text());
     auto* to = new QLineEdit(acrossTo_->text());
     auto* outcome = new QComboBox;

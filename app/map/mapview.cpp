@@ -20,13 +20,15 @@
 
 namespace {
 
-constexpr int FigureCount = 5;
 constexpr int OutcomeCount = 10;
+/// The figures a new map shows across and up.
+constexpr analysis::Figure DefaultAcross = analysis::Figure::Agility;
+constexpr analysis::Figure DefaultUp = analysis::Figure::MaxSpeed;
 
 /// The figures off the two axes (x and y, which may be the same) are equal (NaN equals itself).
 bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
 {
-    for (int k = 0; k < FigureCount; ++k) {
+    for (int k = 0; k < motion::FigureCount; ++k) {
         const auto f = static_cast<analysis::Figure>(k);
         if (f == x || f == y)
             continue;
@@ -66,13 +68,16 @@ double mapFieldNumber(const QLineEdit* edit)
 
 void setShipFigure(ship::Figures& f, analysis::Figure figure, double v)
 {
-    switch (figure) {
-    case analysis::Figure::MaxSpeed: f.maxSpeed = v; break;
-    case analysis::Figure::BaseOrbit: f.baseOrbit = v; break;
-    case analysis::Figure::Mass: f.mass = v; break;
-    case analysis::Figure::Agility: f.agility = v; break;
-    case analysis::Figure::Delta: f.delta = v; break;
-    }
+    f.*motion::memberOf(motion::fieldOf(figure)) = v;
+}
+
+QComboBox* figureBox(analysis::Figure current)
+{
+    auto* box = new QComboBox;
+    for (int k = 0; k < motion::FigureCount; ++k)
+        box->addItem(figureTitle(static_cast<analysis::Figure>(k)));
+    box->setCurrentIndex(static_cast<int>(current));
+    return box;
 }
 
 MapView::MapView(run::RunDialog* dialog, QWidget* parent)
@@ -112,15 +117,8 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Map"));
     canvas_ = new MapCanvas;
-    const auto figureBox = [](int current) {
-        auto* box = new QComboBox;
-        for (int k = 0; k < FigureCount; ++k)
-            box->addItem(figureTitle(static_cast<analysis::Figure>(k)));
-        box->setCurrentIndex(current);
-        return box;
-    };
-    acrossFigure_ = figureBox(static_cast<int>(analysis::Figure::Agility));
-    upFigure_ = figureBox(static_cast<int>(analysis::Figure::MaxSpeed));
+    acrossFigure_ = figureBox(DefaultAcross);
+    upFigure_ = figureBox(DefaultUp);
     acrossFigure_->setObjectName(QStringLiteral("acrossFigure"));
     upFigure_->setObjectName(QStringLiteral("upFigure"));
     acrossFrom_ = new QLineEdit;
@@ -154,20 +152,18 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     status_->setMinimumWidth(400);
 
     auto* axes = new QHBoxLayout;
-    axes->addWidget(new QLabel(QStringLiteral("Across")));
-    axes->addWidget(acrossFigure_);
-    axes->addWidget(acrossFrom_);
-    axes->addWidget(new QLabel(QStringLiteral("to")));
-    axes->addWidget(acrossTo_);
-    axes->addWidget(acrossLog_);
-    axes->addSpacing(16);
-    axes->addWidget(new QLabel(QStringLiteral("Up")));
-    axes->addWidget(upFigure_);
-    axes->addWidget(upFrom_);
-    axes->addWidget(new QLabel(QStringLiteral("to")));
-    axes->addWidget(upTo_);
-    axes->addWidget(upLog_);
-    axes->addSpacing(16);
+    const auto addAxis = [axes](const QString& name, QComboBox* figure, QLineEdit* from, QLineEdit* to,
+                                QCheckBox* log) {
+        axes->addWidget(new QLabel(name));
+        axes->addWidget(figure);
+        axes->addWidget(from);
+        axes->addWidget(new QLabel(QStringLiteral("to")));
+        axes->addWidget(to);
+        axes->addWidget(log);
+        axes->addSpacing(16);
+    };
+    addAxis(QStringLiteral("Across"), acrossFigure_, acrossFrom_, acrossTo_, acrossLog_);
+    addAxis(QStringLiteral("Up"), upFigure_, upFrom_, upTo_, upLog_);
     axes->addWidget(size_);
     axes->addStretch();
     auto* colourRow = new QHBoxLayout;
@@ -190,8 +186,8 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     resize(980, 720);
 
     const motion::ShipFigures now = dialog ? dialog->figures().motion() : motion::ShipFigures{};
-    setDefaultRange(true, now.agility);
-    setDefaultRange(false, now.maxSpeed);
+    setDefaultRange(true, analysis::figureOf(now, DefaultAcross));
+    setDefaultRange(false, analysis::figureOf(now, DefaultUp));
 
     connect(&progressBell_, &platform::JobBell::rung, this, &MapView::showProgress, Qt::QueuedConnection);
     connect(canvas_, &MapCanvas::cellHovered, this, &MapView::hover);

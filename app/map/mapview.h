@@ -30,6 +30,8 @@ class RunDialog;
 double mapFieldNumber(const QLineEdit* edit);
 /// Sets `figure` of `figures` to `value`.
 void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value);
+/// A new list of the figures, by their titles in the table's order, with `current` chosen.
+QComboBox* figureBox(analysis::Figure current);
 /// Threads a map, a seek or a save computes on: one a core.
 unsigned mapThreads();
 

@@ -1,4 +1,5 @@
 #include "analysis/grid.h"
+#include "tests/support/gridtrace.h"
 #include "tests/support/tracesummary.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST(GridSummaryCsv, IsTraceSummaryOfTheSameLists)
         const analysis::Grid g = analysis::computeGrid(r, 2);
         analysis::Horizon traceHorizon;
         traceHorizon.frames = c.traceFrames;
-        const std::string command = analysis::gridTraceCommand(g, traceHorizon);
+        const std::string command = testsupport::gridTraceCommand(g, traceHorizon);
         EXPECT_TRUE(command.ends_with(std::string(c.horizonOption)) || !*c.horizonOption) << command;
         EXPECT_EQ(analysis::gridSummaryCsv(g, traceHorizon, 2), testsupport::traceSummary(command)) << command;
         if (c.cap == 200) {

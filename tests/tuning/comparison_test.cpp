@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -108,6 +111,51 @@ TEST(Comparison, EachValueAgainstTheBaseline)
         EXPECT_EQ(ch.verdict, c.verdict);
     }
     EXPECT_EQ(tuning::compareValue(Direction::LowerIsBetter, nan, 1).verdict, Verdict::Plain);
+}
+
+TEST(Comparison, RowsAreTheFiguresInTheDialogsOrderThenTheSettledFigures)
+{
+    const struct {
+        Row row;
+        std::string_view label;
+        Direction direction;
+    } expected[] = {
+        {Row::MaxSpeed, "MaxSpeed", Direction::Plain},
+        {Row::BaseOrbit, "BaseOrbit", Direction::Plain},
+        {Row::Mass, "Mass", Direction::Plain},
+        {Row::Agility, "Agility", Direction::Plain},
+        {Row::Delta, "Delta", Direction::Plain},
+        {Row::LapsUntilSettled, "Laps until settled", Direction::LowerIsBetter},
+        {Row::CaptureTime, "Capture time", Direction::LowerIsBetter},
+        {Row::AbsOffset, "|Offset| from BaseOrbit", Direction::LowerIsBetter},
+        {Row::Wobble, "Wobble (r_max - r_min) / r_mean", Direction::LowerIsBetter},
+        {Row::Period, "Period", Direction::Plain},
+        {Row::MeanDistance, "Mean distance", Direction::Plain},
+        {Row::MeanSpeed, "Mean speed", Direction::Plain},
+        {Row::ClosestApproach, "Closest approach", Direction::Plain},
+    };
+    const auto rules = tuning::rowRules();
+    ASSERT_EQ(rules.size(), std::size(expected));
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        SCOPED_TRACE(expected[k].label);
+        EXPECT_EQ(rules[k].row, expected[k].row);
+        EXPECT_EQ(rules[k].label, expected[k].label);
+        EXPECT_EQ(rules[k].direction, expected[k].direction);
+    }
+
+    // Each figure's row shows that figure, whatever the others hold; no summary is needed.
+    ship::Figures f;
+    f.maxSpeed = 11;
+    f.baseOrbit = 22;
+    f.mass = 33;
+    f.agility = 44;
+    f.timeFactor = 55;
+    f.delta = 66;
+    f.refresh = 77;
+    const std::pair<Row, double> figures[] = {
+        {Row::MaxSpeed, 11}, {Row::BaseOrbit, 22}, {Row::Mass, 33}, {Row::Agility, 44}, {Row::Delta, 66}};
+    for (const auto& [row, value] : figures)
+        EXPECT_EQ(tuning::rowValue(row, f, std::nullopt), value) << static_cast<int>(row);
 }
 
 TEST(Comparison, UndefinedSettledFiguresStayEmpty)

@@ -22,9 +22,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 
-#include "tests/support/roundstep.h"
+#include "tests/support/roundaxes.h"
 
 #include <gtest/gtest.h>
 
@@ -479,17 +478,7 @@ TEST_F(Analysis, PlotsTickRoundAndShowWholeLegendsAndTheWindowFitsTheScreen)
         views.removeAll(win->workbench()->pathPlot());
         ASSERT_EQ(views.size(), 2);
         for (QChartView* view : views) {
-            for (QAbstractAxis* a : view->chart()->axes()) {
-                const auto* axis = qobject_cast<QValueAxis*>(a);
-                ASSERT_NE(axis, nullptr);
-                EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
-                EXPECT_EQ(axis->tickAnchor(), 0);
-                const double step = axis->tickInterval();
-                EXPECT_TRUE(testsupport::isRoundStep(step)) << step;
-                const double ticks = (axis->max() - axis->min()) / step;
-                EXPECT_GE(ticks, 2);
-                EXPECT_LE(ticks, 10);
-            }
+            ASSERT_NO_FATAL_FAILURE(testsupport::expectRoundAxes(*view->chart(), 2, 10));
             for (QGraphicsItem* item : view->scene()->items()) {
                 if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
                     EXPECT_FALSE(text->toPlainText().contains("...")) << text->toPlainText().toStdString();

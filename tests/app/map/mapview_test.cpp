@@ -1,13 +1,16 @@
 #include "app/keshdlg.h"
 #include "app/analysis/analysiswindow.h"
+#include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
+#include "tests/support/gridtrace.h"
 #include "tests/support/modal.h"
 #include "tests/support/tracesummary.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -111,6 +115,43 @@ protected:
 
 } // namespace
 
+TEST(MapFigures, ListedAndSetAsTheTableOfFiguresSays)
+{
+    const QStringList titles = {"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"};
+    const std::unique_ptr<QComboBox> box(figureBox(Figure::Mass));
+    QStringList listed;
+    for (int k = 0; k < box->count(); ++k)
+        listed << box->itemText(k);
+    EXPECT_EQ(listed, titles);
+    EXPECT_EQ(box->currentText(), "Mass");
+
+    // Setting one figure changes that member and nothing else.
+    const std::pair<Figure, double ship::Figures::*> members[] = {
+        {Figure::MaxSpeed, &ship::Figures::maxSpeed}, {Figure::BaseOrbit, &ship::Figures::baseOrbit},
+        {Figure::Mass, &ship::Figures::mass},         {Figure::Agility, &ship::Figures::agility},
+        {Figure::Delta, &ship::Figures::delta},
+    };
+    for (const auto& [figure, member] : members) {
+        SCOPED_TRACE(figureTitle(figure).toStdString());
+        ship::Figures f, expected;
+        setShipFigure(f, figure, -7.5);
+        expected.*member = -7.5;
+        EXPECT_EQ(f, expected);
+    }
+}
+
+TEST_F(Map, ItsTwoFigureListsHoldTheFiveFiguresInOrder)
+{
+    for (const char* name : {"acrossFigure", "upFigure"}) {
+        const auto* box = map->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        QStringList listed;
+        for (int k = 0; k < box->count(); ++k)
+            listed << box->itemText(k);
+        EXPECT_EQ(listed, QStringList({"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"})) << name;
+    }
+}
+
 TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
 {
     // A map where some cells do not settle within the cap (BaseOrbit 0 flies ever farther
@@ -128,7 +169,7 @@ TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
         EXPECT_EQ(saved.first().at(1).toString(), QString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string command = analysis::gridTraceCommand(*map->shown(), analysis::Horizon{});
+        const std::string command = testsupport::gridTraceCommand(*map->shown(), analysis::Horizon{});
         EXPECT_EQ(file.readAll(), traceOutput(command)) << command;
     }
 }

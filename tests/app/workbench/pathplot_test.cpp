@@ -14,7 +14,7 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 
-#include "tests/support/roundstep.h"
+#include "tests/support/roundaxes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +65,6 @@ QPointF viewPoint(PathPlot& plot, QPointF value)
     return plot.mapFromScene(chart->mapToScene(chart->mapToPosition(value, plot.circle())));
 }
 
-void expectRoundAxes(PathPlot& plot)
-{
-    for (QAbstractAxis* a : plot.chart()->axes()) {
-        const auto* axis = qobject_cast<QValueAxis*>(a);
-        ASSERT_NE(axis, nullptr);
-        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
-        EXPECT_EQ(axis->tickAnchor(), 0);
-        const double step = axis->tickInterval();
-        EXPECT_TRUE(testsupport::isRoundStep(step)) << step;
-        EXPECT_LE((axis->max() - axis->min()) / step, 12);
-    }
-}
-
 } // namespace
 
 TEST(PathPlot, TheCircleIsCentredOnTheOriginAndAllIsDrawnInsideTheAxes)
@@ -93,7 +80,7 @@ TEST(PathPlot, TheCircleIsCentredOnTheOriginAndAllIsDrawnInsideTheAxes)
         testsupport::pumpEvents(30);
         const auto [x, y] = plot.unitsPerPixel();
         EXPECT_NEAR(x / y, 1.0, 0.01);
-        expectRoundAxes(plot);
+        testsupport::expectRoundAxes(*plot.chart(), 0, 12);
 
         const QRect circle = circlePixels(plot);
         ASSERT_FALSE(circle.isEmpty());
@@ -182,6 +169,6 @@ TEST(PathPlot, WheelRubberBandDragAndDoubleClickZoomPanAndFit)
         step.check(before, shown());
         const auto [x, y] = plot.unitsPerPixel();
         EXPECT_NEAR(x / y, 1.0, 0.01);
-        expectRoundAxes(plot);
+        testsupport::expectRoundAxes(*plot.chart(), 0, 12);
     }
 }

@@ -138,8 +138,10 @@ void CKeshDlg::offerKeptSessions()
         QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), tr("Restore the last session?"),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("restoreSession"));
-        box.setInformativeText(tr("It holds %n entries, kept %1 in %2.", nullptr, int(k.session.history.size()))
-                                   .arg(QLocale().toString(k.saved, QLocale::ShortFormat),
+        const std::size_t n = k.session.history.size();
+        const QString entries = n == 1 ? tr("1 entry") : tr("%1 entries").arg(n);
+        box.setInformativeText(tr("It holds %1, kept %2 in %3.")
+                                   .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
                                         QDir::toNativeSeparators(k.path)));
         QAbstractButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
         box.addButton(tr("Start fresh"), QMessageBox::RejectRole);

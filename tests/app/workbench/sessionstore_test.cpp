@@ -202,7 +202,8 @@ TEST(SessionKept, StartingFreshKeepsOneStepBack)
     Answers answers({"Start fresh"});
     auto dlg = start(dir.path());
     ASSERT_TRUE(settled(*dlg));
-    EXPECT_EQ(answers.asked.size(), 1);
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].contains("It holds 1 entry, kept ")) << answers.asked[0].toStdString();
     EXPECT_EQ(dlg->analysisWindow(), nullptr);
     EXPECT_FALSE(QFile::exists(dir.filePath("autosave.json")));
     EXPECT_TRUE(readSession(dir.filePath("autosave.previous.json")));

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -285,6 +287,44 @@ TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
     EXPECT_TRUE(secondRestored || restored == dir.filePath("autosave.json"));
     EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
     EXPECT_TRUE(QFile::exists(dir.filePath(secondRestored ? "autosave.previous.json" : "autosave-2.previous.json")));
+}
+
+TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)
+{
+    QTemporaryDir dir;
+    std::string why;
+    ship::Session kept;
+    kept.history.push_back({});
+    QFile file(dir.filePath("autosave.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(*ship::writeSession(kept, why)));
+    file.close();
+    // A lock file as a program leaves it when it dies: this one's, with the number of a
+    // process that has ended.
+    QByteArray lock;
+    {
+        QLockFile ours(dir.filePath("model.lock"));
+        ASSERT_TRUE(ours.tryLock(0));
+        QFile written(dir.filePath("model.lock"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        lock = written.readAll();
+    }
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted(testsupport::HangMs));
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(testsupport::HangMs));
+    lock.replace(0, lock.indexOf('\n'), QByteArray::number(pid));
+    QFile stale(dir.filePath("autosave.json.lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(lock);
+    stale.close();
+
+    Answers answers({"Start fresh"});
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    EXPECT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
 }
 
 TEST(SessionKept, AFolderThatCannotBeWrittenIsToldOnceAndTheSessionStays)

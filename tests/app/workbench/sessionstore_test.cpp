@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -300,7 +299,8 @@ TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)
     file.write(QByteArray::fromStdString(*ship::writeSession(kept, why)));
     file.close();
     // A lock file as a program leaves it when it dies: this one's, with the number of a
-    // process that has ended.
+    // process that cannot exist (Linux numbers processes below 2^22, its largest pid_max;
+    // no child is started, as a fork would blind ThreadSanitizer).
     QByteArray lock;
     {
         QLockFile ours(dir.filePath("model.lock"));
@@ -309,12 +309,8 @@ TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         lock = written.readAll();
     }
-    QProcess gone;
-    gone.start("true", {});
-    ASSERT_TRUE(gone.waitForStarted(testsupport::HangMs));
-    const qint64 pid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished(testsupport::HangMs));
-    lock.replace(0, lock.indexOf('\n'), QByteArray::number(pid));
+    constexpr qint64 Gone = qint64(1) << 22;
+    lock.replace(0, lock.indexOf('\n'), QByteArray::number(Gone));
     QFile stale(dir.filePath("autosave.json.lock"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write(lock);

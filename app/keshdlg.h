@@ -42,7 +42,8 @@ public:
     /// Puts a ship or session file's figures (a session's current ones) into the fields;
     /// a session's history goes to the analysis window's workbench, which opens (or, before
     /// the dialog is shown, gets it when first opened). A file that cannot be read gets a message box naming it and why, and changes
-    /// nothing. True when it was read.
+    /// nothing. A session that would replace a history holding unsaved entries asks first
+    /// (Save, Discard, Cancel). True when it was read and taken.
     bool openFile(const QString& path);
     /// Keeps the workbench's session in `folder` for the next start (see SessionStore):
     /// once the dialog shows, sessions kept there are offered back ("Restore the last

@@ -135,7 +135,7 @@ void CKeshDlg::offerKeptSessions()
     // A session given on the command line is the one wanted; the kept ones wait.
     for (std::size_t i = 0; i < kept.size() && !startup_.session && !isDestroyed(); ++i) {
         const SessionStore::Kept& k = kept[i];
-        QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), tr("Restore the last session?"),
+        QMessageBox box(QMessageBox::Question, windowTitle(), tr("Restore the last session?"),
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("restoreSession"));
         const std::size_t n = k.session.history.size();
@@ -167,7 +167,7 @@ void CKeshDlg::sessionChanged()
 void CKeshDlg::sessionNotKept(const QString& why)
 {
     // Not modal: typing goes on, and this is said once until a write works again.
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                 tr("The session cannot be kept for the next start: %1.\n"
                                    "It stays in memory while Trevalo runs; \"Save session as...\" in the "
                                    "analysis window (Ctrl+Shift+S) keeps it in a file.")
@@ -296,7 +296,7 @@ void CKeshDlg::PostNcDestroy()
         const bool told = !store_->failure().isEmpty();
         const QString error = store_->close();
         if (!error.isEmpty() && !told)
-            QMessageBox::warning(nullptr, QCoreApplication::applicationName(),
+            QMessageBox::warning(nullptr, windowTitle(),
                                  tr("The session could not be kept for the next start: %1").arg(error));
     }
     display::shutdown(gdiplusToken);

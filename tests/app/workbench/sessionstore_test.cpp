@@ -116,6 +116,16 @@ std::optional<ship::Session> readSession(const QString& path)
     return contents ? contents->session : std::nullopt;
 }
 
+/// Writes a session of one entry (the dialog's first figures) at `path`.
+bool writeOneEntry(const QString& path)
+{
+    std::string why;
+    ship::Session kept;
+    kept.history.push_back({});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::fromStdString(*ship::writeSession(kept, why))) > 0;
+}
+
 int notKeptBoxes(CKeshDlg& dlg)
 {
     int n = 0;
@@ -192,13 +202,7 @@ TEST(SessionKept, IsWrittenAfterAChangeAndWhenEnterClosesTheDialogThenOfferedBac
 TEST(SessionKept, StartingFreshKeepsOneStepBack)
 {
     QTemporaryDir dir;
-    std::string why;
-    ship::Session kept;
-    kept.history.push_back({});
-    QFile file(dir.filePath("autosave.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(*ship::writeSession(kept, why)));
-    file.close();
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
 
     Answers answers({"Start fresh"});
     auto dlg = start(dir.path());
@@ -291,13 +295,7 @@ TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
 TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)
 {
     QTemporaryDir dir;
-    std::string why;
-    ship::Session kept;
-    kept.history.push_back({});
-    QFile file(dir.filePath("autosave.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(*ship::writeSession(kept, why)));
-    file.close();
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
     // A lock file as a program leaves it when it dies: this one's, with the number of a
     // process that cannot exist (Linux numbers processes below 2^22, its largest pid_max;
     // no child is started, as a fork would blind ThreadSanitizer).

@@ -47,6 +47,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     const QCommandLineOption clear(QStringLiteral("clear"), QStringLiteral("Tick \"Clear screen each frame\"."));
     parser.addOption(clear);
+    const QCommandLineOption noAutosave(QStringLiteral("no-autosave"),
+                                        QStringLiteral("Keep no session for the next start, and offer none back."));
+    parser.addOption(noAutosave);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A ship or session file to open."),
                                  QStringLiteral("[FILE]"));
 
@@ -100,5 +103,6 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(clear))
         result.fields.clearEachFrame = true;
+    result.fields.autosave = !parser.isSet(noAutosave);
     return result;
 }

@@ -15,6 +15,7 @@ struct StartupFields {
     std::vector<std::pair<int, QString>> texts; ///< dialog item id and its text
     std::optional<bool> clearEachFrame;         ///< the check box, when given
     std::optional<ship::Session> session;       ///< the workbench's, from a session file
+    bool autosave = true;                       ///< keep the session for the next start
 };
 
 /// The command line read: what to open with, or what to print and the exit status.

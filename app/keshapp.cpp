@@ -4,6 +4,7 @@
 #include "res/resources.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ CKeshApp theApp;
 
 void CKeshApp::nameApplication()
 {
-    // Names where settings would go; nothing is ever stored there.
+    // Names the data folder, where the workbench's session is kept for the next start.
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     const res::VersionInfo& version = res::versionInfo();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(version.fileVersionText));
@@ -40,6 +41,8 @@ bool CKeshApp::InitInstance()
 
     CKeshDlg dlg;
     dlg.setStartupFields(command_->fields);
+    if (command_->fields.autosave)
+        dlg.setSessionFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     command_.reset();
     dlg.DoModal();
     return false;

@@ -2,6 +2,8 @@
 
 #include "app/aboutdlg.h"
 #include "app/analysis/analysiswindow.h"
+#include "app/workbench/sessionstore.h"
+#include "app/workbench/workbenchcontroller.h"
 #include "display/drawing.h"
 #include "motion/motionstate.h"
 #include "platform/savefile.h"
@@ -13,11 +15,16 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -44,6 +51,7 @@ CKeshDlg::CKeshDlg()
     connect(open, &QShortcut::activated, this, &CKeshDlg::askOpen);
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, &CKeshDlg::askSave);
+    connect(this, &run::RunDialog::figuresChanged, this, &CKeshDlg::sessionChanged);
 }
 
 QKeySequence CKeshDlg::analysisShortcut()
@@ -61,6 +69,7 @@ void CKeshDlg::openAnalysis()
         analysis_->winId();
         if (QWindow* handle = analysis_->windowHandle())
             handle->setTransientParent(nullptr);
+        connect(analysis_->workbench(), &WorkbenchController::changed, this, &CKeshDlg::sessionChanged);
         if (session_) {
             analysis_->loadSession(*session_);
             session_.reset();
@@ -85,6 +94,101 @@ void CKeshDlg::OnInitDialog()
     applyStartupFields();
 
     createStateLock();
+    // Once the dialog shows, so the questions have a window to stand over.
+    if (store_)
+        QTimer::singleShot(0, this, &CKeshDlg::offerKeptSessions);
+}
+
+void CKeshDlg::setSessionFolder(const QString& folder)
+{
+    delete store_;
+    store_ = new SessionStore(folder, this);
+    connect(store_, &SessionStore::failed, this, &CKeshDlg::sessionNotKept);
+    store_->setSource([this](std::string& error) {
+        ship::Session session;
+        if (analysis_)
+            session = analysis_->workbench()->session();
+        else if (session_)
+            session = *session_;
+        else
+            session.current = figures();
+        return ship::writeSession(session, error);
+    });
+}
+
+void CKeshDlg::offerKeptSessions()
+{
+    if (!store_ || isDestroyed())
+        return;
+    QStringList setAside;
+    std::vector<SessionStore::Kept> kept = store_->claim(setAside);
+    for (const QString& line : setAside)
+        QMessageBox::warning(this, tr("Last session"),
+                             tr("The last session could not be read: %1\nTrevalo starts fresh.").arg(line));
+    QString restored;
+    // A session given on the command line is the one wanted; the kept ones wait.
+    for (std::size_t i = 0; i < kept.size() && !startup_.session && !isDestroyed(); ++i) {
+        const SessionStore::Kept& k = kept[i];
+        QMessageBox box(QMessageBox::Question, windowTitle(), tr("Restore the last session?"),
+                        QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("restoreSession"));
+        const std::size_t n = k.session.history.size();
+        const QString entries = n == 1 ? tr("1 entry") : tr("%1 entries").arg(n);
+        box.setInformativeText(tr("It holds %1, kept %2 in %3.")
+                                   .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
+                                        QDir::toNativeSeparators(k.path)));
+        QAbstractButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
+        box.addButton(tr("Start fresh"), QMessageBox::RejectRole);
+        box.setDefaultButton(qobject_cast<QPushButton*>(restore));
+        box.exec();
+        if (box.clickedButton() == restore && !isDestroyed()) {
+            restored = k.path;
+            setFigures(k.session.current);
+            openSession(k.session);
+            break;
+        }
+        store_->discard(k.path);
+    }
+    store_->settle(restored);
+}
+
+void CKeshDlg::sessionChanged()
+{
+    if (store_)
+        store_->changed();
+}
+
+void CKeshDlg::sessionNotKept(const QString& why)
+{
+    // Not modal: typing goes on, and this is said once until a write works again.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                tr("The session cannot be kept for the next start: %1.\n"
+                                   "It stays in memory while Trevalo runs; \"Save session as...\" in the "
+                                   "analysis window (Ctrl+Shift+S) keeps it in a file.")
+                                    .arg(why),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("sessionNotKept"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+bool CKeshDlg::askToSaveFirst(const QString& path)
+{
+    QMessageBox box(QMessageBox::Question, tr("Open"),
+                    tr("The history holds entries not saved in a session file. Save them before %1 replaces them?")
+                        .arg(QFileInfo(path).fileName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("saveFirst"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return analysis_ && analysis_->workbench()->saveSessionAs();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CKeshDlg::setStartupFields(const StartupFields& fields)
@@ -120,6 +224,8 @@ bool CKeshDlg::openFile(const QString& path)
         QMessageBox::warning(this, tr("Open"), QString::fromStdString(error));
         return false;
     }
+    if (contents->session && analysis_ && analysis_->workbench()->unsaved() && !askToSaveFirst(path))
+        return false;
     shipName_ = contents->ship.name;
     shipNote_ = contents->ship.note;
     setFigures(contents->ship.figures);
@@ -178,6 +284,15 @@ void CKeshDlg::askSave()
 
 void CKeshDlg::PostNcDestroy()
 {
+    // However the dialog ended (Enter, Escape, OK, Cancel), the session is kept for the
+    // next start; a failure not yet told is told now, as nothing else will.
+    if (store_) {
+        const bool told = !store_->failure().isEmpty();
+        const QString error = store_->close();
+        if (!error.isEmpty() && !told)
+            QMessageBox::warning(nullptr, windowTitle(),
+                                 tr("The session could not be kept for the next start: %1").arg(error));
+    }
     display::shutdown(gdiplusToken);
     gdiplusToken = 0;
     // Every run has ended and its worker returned (OnDestroy), so nothing uses the lock.

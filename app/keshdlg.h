@@ -12,6 +12,7 @@
 
 class AnalysisWindow;
 class QMenu;
+class SessionStore;
 
 /// The main dialog: the fields, Start, the readouts and the legend, with the About box
 /// offered from its window menu. It starts the drawing layer and creates the state lock
@@ -41,8 +42,16 @@ public:
     /// Puts a ship or session file's figures (a session's current ones) into the fields;
     /// a session's history goes to the analysis window's workbench, which opens (or, before
     /// the dialog is shown, gets it when first opened). A file that cannot be read gets a message box naming it and why, and changes
-    /// nothing. True when it was read.
+    /// nothing. A session that would replace a history holding unsaved entries asks first
+    /// (Save, Discard, Cancel). True when it was read and taken.
     bool openFile(const QString& path);
+    /// Keeps the workbench's session in `folder` for the next start (see SessionStore):
+    /// once the dialog shows, sessions kept there are offered back ("Restore the last
+    /// session?"), and it closes having written its own. Call before the dialog shows.
+    void setSessionFolder(const QString& folder);
+    /// The session kept for the next start, or null when none is.
+    SessionStore* sessionStore() const { return store_; }
+
     /// Writes the fields' figures as a ship file (platform::saveFile); a message box says
     /// why when it cannot. The name and note of the ship opened last are kept.
     bool saveFigures(const QString& path);
@@ -64,6 +73,14 @@ private:
     void applyStartupFields();
     /// Hands the session to the workbench, or keeps it until the window is first opened.
     void openSession(const ship::Session& session);
+    /// Offers the sessions kept by programs that have gone, then keeps this one's.
+    void offerKeptSessions();
+    void sessionChanged();
+    /// Says once that the session cannot be kept, and that it stays in memory.
+    void sessionNotKept(const QString& why);
+    /// Before a session replaces a history with unsaved entries: Save, Discard or Cancel;
+    /// true to go on.
+    bool askToSaveFirst(const QString& path);
     void askOpen();
     void askSave();
     /// The ship file's text of the fields' figures, or none after a message box saying why.
@@ -72,6 +89,7 @@ private:
     AnalysisWindow* analysis_ = nullptr; ///< a child: it closes with the dialog
     StartupFields startup_;
     std::optional<ship::Session> session_; ///< for the analysis window once it opens
+    SessionStore* store_ = nullptr; ///< a child, or null
     std::string shipName_; ///< of the ship file opened last
     std::string shipNote_;
     QIcon appIcon;

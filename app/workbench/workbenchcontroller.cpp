@@ -123,8 +123,14 @@ void WorkbenchController::runStarted()
 
 void WorkbenchController::record(const ship::Figures& figures, bool mayAmend)
 {
+    const auto& entries = history_.entries();
+    const bool first = entries.empty();
+    const std::optional<std::uint64_t> newest = first ? std::nullopt : std::optional(entries.front().id);
+    const std::string label = first ? std::string() : entries.front().label;
     const std::size_t index = history_.record(figures, clock_(), mayAmend);
-    shownId_ = history_.entries()[index].id;
+    shownId_ = entries[index].id;
+    if (!first && (entries.front().id != newest || entries.front().label != label))
+        unsaved_ = true;
 }
 
 void WorkbenchController::attach(const Analysed& result)
@@ -276,6 +282,7 @@ bool WorkbenchController::togglePinShown()
 
 bool WorkbenchController::pin(std::size_t index)
 {
+    unsaved_ = true;
     const bool pinned = history_.pin(index);
     refresh();
     return pinned;
@@ -283,18 +290,21 @@ bool WorkbenchController::pin(std::size_t index)
 
 void WorkbenchController::unpin(std::size_t index)
 {
+    unsaved_ = true;
     history_.unpin(index);
     refresh();
 }
 
 void WorkbenchController::makeBaseline(std::size_t index)
 {
+    unsaved_ = true;
     history_.makeBaseline(index);
     refresh();
 }
 
 void WorkbenchController::setNameAndNote(std::size_t index, std::string name, std::string note)
 {
+    unsaved_ = true;
     history_.setName(index, std::move(name));
     history_.setNote(index, std::move(note));
     refresh();
@@ -347,6 +357,7 @@ void WorkbenchController::contextMenu(const QPoint& at)
 void WorkbenchController::loadSession(const ship::Session& session)
 {
     history_.load(session);
+    unsaved_ = false;
     kept_.clear();
     slots_.clear();
     tried_.clear();
@@ -402,20 +413,23 @@ bool WorkbenchController::saveSessionTo(const QString& path, QString& error)
         return false;
     }
     error = platform::saveFile(path, QByteArray::fromStdString(*text));
+    if (error.isEmpty())
+        unsaved_ = false;
     return error.isEmpty();
 }
 
-void WorkbenchController::saveSessionAs()
+bool WorkbenchController::saveSessionAs()
 {
     const QString path =
         QFileDialog::getSaveFileName(window_, QStringLiteral("Save session as"), QStringLiteral("session.json"),
                                      QStringLiteral("Session files (*.json)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
-        return;
+        return false;
     QString error;
-    if (!saveSessionTo(path, error))
-        QMessageBox::warning(window_, QStringLiteral("Save session as"),
-                             QStringLiteral("Could not save %1: %2").arg(path, error));
+    if (saveSessionTo(path, error))
+        return true;
+    QMessageBox::warning(window_, QStringLiteral("Save session as"), QStringLiteral("Could not save %1: %2").arg(path, error));
+    return false;
 }
 
 ship::Figures WorkbenchController::dialogFigures() const

@@ -98,11 +98,17 @@ public:
     /// again on the workbench's job thread (the model is deterministic).
     void loadSession(const ship::Session& session);
 
+    /// The history and the dialog's figures, as a session file keeps them.
+    ship::Session session() const { return history_.toSession(dialogFigures()); }
+    /// Whether the history has changed since it was last saved or opened as a session
+    /// (the figures the window first recorded alone do not count).
+    bool unsaved() const { return unsaved_; }
+
     /// Writes the history and the dialog's figures as a session file (platform::saveFile);
     /// on failure returns false and says why in `error`.
     bool saveSessionTo(const QString& path, QString& error);
-    /// Asks for a file name, saves, and shows a failure in a message box.
-    void saveSessionAs();
+    /// Asks for a file name, saves, and shows a failure in a message box; true when saved.
+    bool saveSessionAs();
 
 signals:
     /// The history, its pins or the entry shown have changed.
@@ -146,6 +152,7 @@ private:
     std::vector<std::pair<std::uint64_t, const EntrySeries*>> drawnPins_;
     std::vector<std::string> drawnNames_;
     std::set<std::uint64_t> tried_; ///< loaded entries whose analysis has been asked for
+    bool unsaved_ = false;
 
     QWidget* panel_ = nullptr;
     HistoryView* historyView_ = nullptr;

@@ -56,11 +56,16 @@ TEST(CommandLine, TakesFieldTextsExactlyAsGiven)
     EXPECT_EQ(textOf(c.fields, IDC_REFRESH), "");
     EXPECT_EQ(textOf(c.fields, IDC_MAXSPEED), "<none>");
     EXPECT_EQ(c.fields.clearEachFrame, true);
+    EXPECT_TRUE(c.fields.autosave);
 
     const CommandLine none = parseCommandLine({"trevalo"});
     EXPECT_FALSE(none.exitCode);
     EXPECT_TRUE(none.fields.texts.empty());
     EXPECT_FALSE(none.fields.clearEachFrame);
+
+    const CommandLine kept = parseCommandLine({"trevalo", "--no-autosave"});
+    EXPECT_FALSE(kept.exitCode);
+    EXPECT_FALSE(kept.fields.autosave);
 }
 
 TEST(CommandLine, AFileGivesEveryFieldAndOptionsWinWhereverTheyStand)

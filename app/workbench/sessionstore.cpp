@@ -1,0 +1,186 @@
+#include "app/workbench/sessionstore.h"
+
+#include "platform/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <algorithm>
+
+namespace {
+
+/// `path` with its ".json" replaced by `suffix` and ".json" again.
+QString besides(const QString& path, const QString& suffix)
+{
+    QString base = path;
+    if (base.endsWith(QStringLiteral(".json")))
+        base.chop(5);
+    return base + suffix + QStringLiteral(".json");
+}
+
+/// Moves `path` to a name no file has yet, `<name>.damaged-<time>[-n].json`; the new
+/// path, or empty when it could not be moved.
+QString setAsideDamaged(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString suffix = QStringLiteral(".damaged-") + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        const QString target = besides(path, suffix);
+        if (QFileInfo::exists(target))
+            continue;
+        return QFile::rename(path, target) ? target : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+SessionStore::SessionStore(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder))
+{
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(DebounceMs);
+    connect(&debounce_, &QTimer::timeout, this, &SessionStore::writeNow);
+}
+
+SessionStore::~SessionStore()
+{
+    debounce_.stop();
+    writer_.reset(); // joins the job thread before the locks go
+}
+
+QString SessionStore::slotPath(int number) const
+{
+    const QString name = number == 1 ? QStringLiteral("autosave.json") : QStringLiteral("autosave-%1.json").arg(number);
+    return QDir(folder_).filePath(name);
+}
+
+std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
+{
+    std::vector<Kept> kept;
+    claimed_.clear();
+    if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
+        report(QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder_)));
+        return kept;
+    }
+    for (int number = 1; number <= MaxInstances; ++number) {
+        Slot slot{slotPath(number), std::make_unique<QLockFile>(slotPath(number) + QStringLiteral(".lock")), true};
+        // Held for as long as the program runs: only a program that has gone lets it go.
+        slot.lock->setStaleLockTime(0);
+        if (!slot.lock->tryLock(0)) {
+            if (slot.lock->error() == QLockFile::LockFailedError)
+                continue; // another program's
+            report(QStringLiteral("no lock file can be made in %1").arg(QDir::toNativeSeparators(folder_)));
+            claimed_.clear();
+            return {};
+        }
+        const QFileInfo file(slot.path);
+        if (file.exists()) {
+            std::string error;
+            auto contents = ship::readFile(QFile::encodeName(slot.path).toStdString(), error);
+            if (contents && !contents->session)
+                error = QFile::encodeName(slot.path).toStdString() + " is a ship file, not a session";
+            if (!contents || !contents->session) {
+                const QString moved = setAsideDamaged(slot.path);
+                if (moved.isEmpty()) {
+                    setAside << QStringLiteral("%1\nIt could not be set aside, so it is left as it is.")
+                                    .arg(QString::fromStdString(error));
+                    continue; // left alone: this program writes another file
+                }
+                setAside << QStringLiteral("%1\nIt was set aside as %2.")
+                                .arg(QString::fromStdString(error), QDir::toNativeSeparators(moved));
+            } else if (!contents->session->history.empty()) {
+                slot.empty = false;
+                kept.push_back({slot.path, std::move(*contents->session), file.lastModified()});
+            }
+        }
+        claimed_.push_back(std::move(slot));
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.saved > b.saved; });
+    return kept;
+}
+
+void SessionStore::discard(const QString& path)
+{
+    for (Slot& slot : claimed_) {
+        if (slot.path != path)
+            continue;
+        const QString previous = besides(path, QStringLiteral(".previous"));
+        QFile::remove(previous);
+        slot.empty = QFile::rename(path, previous);
+    }
+}
+
+void SessionStore::settle(const QString& restored)
+{
+    for (Slot& slot : claimed_) {
+        const bool ours = restored.isEmpty() ? slot.empty : slot.path == restored;
+        if (ours && path_.isEmpty()) {
+            path_ = slot.path;
+            lock_ = std::move(slot.lock);
+        }
+    }
+    claimed_.clear(); // the other locks go: their files wait for the next start
+    if (path_.isEmpty() && failure_.isEmpty())
+        report(QStringLiteral("%1 other copies of Trevalo keep theirs there already").arg(MaxInstances));
+}
+
+void SessionStore::changed()
+{
+    if (!closed_ && !path_.isEmpty())
+        debounce_.start();
+}
+
+void SessionStore::writeNow()
+{
+    debounce_.stop();
+    if (closed_ || path_.isEmpty() || !source_)
+        return;
+    std::string why;
+    const std::optional<std::string> text = source_(why);
+    if (!text) {
+        report(QString::fromStdString(why));
+        return;
+    }
+    if (!writer_)
+        writer_ = std::make_unique<platform::JobRunner<QString>>(
+            [this](platform::JobRunner<QString>::Outcome outcome) { written(outcome.result ? *outcome.result : outcome.error); });
+    writer_->start([path = path_, bytes = QByteArray::fromStdString(*text)](const std::atomic<bool>&) {
+        return platform::saveFile(path, bytes);
+    });
+}
+
+QString SessionStore::close()
+{
+    if (closed_)
+        return {};
+    closed_ = true;
+    debounce_.stop();
+    writer_.reset(); // a write under way ends first, so this one is the last
+    QString error;
+    if (!path_.isEmpty() && source_) {
+        std::string why;
+        const std::optional<std::string> text = source_(why);
+        error = text ? platform::saveFile(path_, QByteArray::fromStdString(*text)) : QString::fromStdString(why);
+    }
+    lock_.reset();
+    claimed_.clear();
+    return error;
+}
+
+void SessionStore::written(const QString& error)
+{
+    if (error.isEmpty())
+        failure_.clear();
+    else
+        report(error);
+}
+
+void SessionStore::report(const QString& error)
+{
+    const bool first = failure_.isEmpty();
+    failure_ = error.isEmpty() ? QStringLiteral("it could not be written") : error;
+    if (first)
+        emit failed(failure_);
+}

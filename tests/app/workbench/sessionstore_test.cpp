@@ -1,0 +1,418 @@
+// The session kept for the next start: written after a change and when the dialog
+// closes, offered back, set aside when damaged, one file per running program, and a
+// folder that cannot be written told once.
+#include "app/keshdlg.h"
+#include "app/analysis/analysiswindow.h"
+#include "app/workbench/sessionstore.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "res/resource.h"
+#include "ship/shipfile.h"
+#include "tests/support/modal.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+using testsupport::waitUntil;
+
+namespace {
+
+/// Answers the modal boxes that come while it lives, in turn: a message box by clicking
+/// the button with the next text of `answers` (none left: its Escape button), a file
+/// dialog by choosing `saveAs`. Keeps what each box said.
+class Answers {
+public:
+    explicit Answers(std::deque<QString> answers, QString saveAs = {})
+        : answers_(std::move(answers)), saveAs_(std::move(saveAs))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(5);
+    }
+    QStringList asked;  ///< object name, then the text and informative text
+    int fileDialogs = 0;
+
+private:
+    void answer()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            asked << box->objectName() + ": " + box->text() + " " + box->informativeText();
+            QAbstractButton* chosen = box->escapeButton();
+            if (!answers_.empty()) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == answers_.front())
+                        chosen = b;
+                answers_.pop_front();
+            }
+            if (chosen)
+                chosen->click();
+            else
+                box->reject();
+        } else if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            ++fileDialogs;
+            files->selectFile(saveAs_);
+            static_cast<QDialog*>(files)->accept(); // QFileDialog's own is protected
+        }
+    }
+
+    std::deque<QString> answers_;
+    QString saveAs_;
+    QTimer timer_;
+};
+
+/// A dialog keeping its session in `folder`, shown, its offer answered.
+std::unique_ptr<CKeshDlg> start(const QString& folder)
+{
+    auto dlg = std::make_unique<CKeshDlg>();
+    dlg->setSessionFolder(folder);
+    dlg->show();
+    return dlg;
+}
+
+/// Waits until the offer is over (the store has chosen its file, or given up).
+bool settled(CKeshDlg& dlg)
+{
+    return waitUntil([&] { return !dlg.sessionStore()->path().isEmpty() || !dlg.sessionStore()->failure().isEmpty(); });
+}
+
+QLineEdit* field(CKeshDlg& dlg, int id)
+{
+    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+}
+
+/// Types `text` over the field and waits for the analysis window to show it.
+bool type(CKeshDlg& dlg, int id, const char* text)
+{
+    field(dlg, id)->selectAll();
+    QTest::keyClicks(field(dlg, id), QString::fromUtf8(text));
+    AnalysisWindow* win = dlg.analysisWindow();
+    return waitUntil([&] { return !dlg.figuresSettling() && win->shown() && !win->busy(); });
+}
+
+/// Opens the analysis window and waits for its first analysis.
+bool openAnalysis(CKeshDlg& dlg)
+{
+    dlg.openAnalysis();
+    AnalysisWindow* win = dlg.analysisWindow();
+    return win && waitUntil([&] { return win->shown() && !win->busy(); });
+}
+
+std::optional<ship::Session> readSession(const QString& path)
+{
+    std::string why;
+    const auto contents = ship::readFile(QFile::encodeName(path).toStdString(), why);
+    return contents ? contents->session : std::nullopt;
+}
+
+/// Writes a session of one entry (the dialog's first figures) at `path`.
+bool writeOneEntry(const QString& path)
+{
+    std::string why;
+    ship::Session kept;
+    kept.history.push_back({});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray::fromStdString(*ship::writeSession(kept, why))) > 0;
+}
+
+int notKeptBoxes(CKeshDlg& dlg)
+{
+    int n = 0;
+    for (QMessageBox* box : dlg.findChildren<QMessageBox*>(QStringLiteral("sessionNotKept")))
+        n += box->isVisible() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(SessionKept, IsWrittenAfterAChangeAndWhenEnterClosesTheDialogThenOfferedBack)
+{
+    QTemporaryDir dir;
+    const QString autosave = dir.filePath("autosave.json");
+    {
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        SessionStore* store = dlg->sessionStore();
+        EXPECT_EQ(store->path(), autosave);
+        ASSERT_TRUE(openAnalysis(*dlg));
+        ASSERT_TRUE(type(*dlg, IDC_AGILITY, "0.5"));
+        // The debounce is not waited for: its end is called.
+        EXPECT_TRUE(store->pending());
+        store->writeNow();
+        ASSERT_TRUE(waitUntil([&] { return !store->writing(); }));
+        const auto written = readSession(autosave);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->history.size(), 2u);
+        EXPECT_EQ(written->history[0].figures.agility, 0.5);
+
+        // A newcomer's way to apply a value: Enter in the field, which closes the dialog
+        // at once, before the value is even analysed.
+        field(*dlg, IDC_MASS)->selectAll();
+        QTest::keyClicks(field(*dlg, IDC_MASS), "2");
+        QTest::keyClick(field(*dlg, IDC_MASS), Qt::Key_Return);
+        ASSERT_TRUE(dlg->isDestroyed());
+        EXPECT_FALSE(store->pending());
+        const auto closing = readSession(autosave);
+        ASSERT_TRUE(closing);
+        EXPECT_EQ(closing->current.mass, 2);
+        EXPECT_EQ(closing->history.size(), 2u);
+    }
+
+    // The next start offers it back; Restore brings the history and the fields.
+    Answers answers({"Restore"});
+    auto next = start(dir.path());
+    ASSERT_TRUE(settled(*next));
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].startsWith("restoreSession: Restore the last session? It holds 2 entries"))
+        << answers.asked[0].toStdString();
+    EXPECT_EQ(next->sessionStore()->path(), autosave);
+    AnalysisWindow* win = next->analysisWindow();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return win->shown() && !win->busy() && !win->workbench()->recomputing(); }));
+    EXPECT_EQ(field(*next, IDC_MASS)->text(), "2");
+    const auto& entries = win->workbench()->history().entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries.back().figures.agility, 2.029725);
+    next->reject();
+
+    // Nothing is asked when the session kept holds no entries.
+    std::string why;
+    QFile empty(autosave);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write(QByteArray::fromStdString(*ship::writeSession({}, why)));
+    empty.close();
+    Answers none({});
+    auto fresh = start(dir.path());
+    ASSERT_TRUE(settled(*fresh));
+    EXPECT_TRUE(none.asked.isEmpty());
+    EXPECT_EQ(fresh->analysisWindow(), nullptr);
+}
+
+TEST(SessionKept, StartingFreshKeepsOneStepBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+
+    Answers answers({"Start fresh"});
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].contains("It holds 1 entry, kept ")) << answers.asked[0].toStdString();
+    EXPECT_EQ(dlg->analysisWindow(), nullptr);
+    EXPECT_FALSE(QFile::exists(dir.filePath("autosave.json")));
+    EXPECT_TRUE(readSession(dir.filePath("autosave.previous.json")));
+    EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
+}
+
+TEST(SessionKept, ADamagedForeignOrNewerOneIsSetAsideAndTheProgramStartsFresh)
+{
+    std::string why;
+    ship::Session one;
+    one.history.push_back({});
+    std::string newer = *ship::writeSession(one, why);
+    const auto version = newer.find("\"version\": 1");
+    ASSERT_NE(version, std::string::npos);
+    newer.replace(version, 12, "\"version\": 7");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"cut short", "{\"format\": \"trevalo-session\", \"vers", "is not JSON"},
+        {"a ship", *ship::writeShip({}, why), "is a ship file, not a session"},
+        {"foreign", "{\"format\": \"somebody-else\", \"version\": 1}", "is not a ship or session file"},
+        {"newer", newer, "is of a newer version (7)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("autosave.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(c.text));
+        file.close();
+
+        Answers answers({});
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        const QStringList aside = QDir(dir.path()).entryList({"autosave.damaged-*.json"});
+        ASSERT_EQ(aside.size(), 1);
+        QFile moved(dir.filePath(aside[0]));
+        ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(moved.readAll().toStdString(), c.text); // kept as it was
+        ASSERT_EQ(answers.asked.size(), 1); // the message, no offer
+        EXPECT_TRUE(answers.asked[0].contains(c.says)) << answers.asked[0].toStdString();
+        EXPECT_TRUE(answers.asked[0].contains(QDir::toNativeSeparators(dir.filePath(aside[0]))));
+        EXPECT_TRUE(answers.asked[0].contains("starts fresh"));
+        EXPECT_EQ(dlg->analysisWindow(), nullptr);
+        EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
+    }
+}
+
+TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
+{
+    QTemporaryDir dir;
+    {
+        auto first = start(dir.path());
+        ASSERT_TRUE(settled(*first));
+        auto second = start(dir.path());
+        ASSERT_TRUE(settled(*second));
+        EXPECT_EQ(first->sessionStore()->path(), dir.filePath("autosave.json"));
+        EXPECT_EQ(second->sessionStore()->path(), dir.filePath("autosave-2.json"));
+        ASSERT_TRUE(openAnalysis(*first));
+        ASSERT_TRUE(openAnalysis(*second));
+        ASSERT_TRUE(type(*first, IDC_AGILITY, "0.5"));
+        ASSERT_TRUE(type(*second, IDC_MASS, "3"));
+        first->reject();  // Escape
+        second->accept(); // OK
+    }
+    ASSERT_EQ(readSession(dir.filePath("autosave.json"))->current.agility, 0.5);
+    ASSERT_EQ(readSession(dir.filePath("autosave-2.json"))->current.mass, 3);
+
+    Answers answers({"Start fresh", "Restore"});
+    auto next = start(dir.path());
+    ASSERT_TRUE(settled(*next));
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_TRUE(answers.asked[0].contains("autosave") && answers.asked[1].contains("autosave"));
+    // The one restored is the one this program now writes; the other has stepped back.
+    const QString restored = next->sessionStore()->path();
+    const bool secondRestored = restored == dir.filePath("autosave-2.json");
+    EXPECT_TRUE(secondRestored || restored == dir.filePath("autosave.json"));
+    EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
+    EXPECT_TRUE(QFile::exists(dir.filePath(secondRestored ? "autosave.previous.json" : "autosave-2.previous.json")));
+}
+
+TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+    // A lock file as a program leaves it when it dies: this one's, with the number of a
+    // process that cannot exist (Linux numbers processes below 2^22, its largest pid_max;
+    // no child is started, as a fork would blind ThreadSanitizer).
+    QByteArray lock;
+    {
+        QLockFile ours(dir.filePath("model.lock"));
+        ASSERT_TRUE(ours.tryLock(0));
+        QFile written(dir.filePath("model.lock"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        lock = written.readAll();
+    }
+    constexpr qint64 Gone = qint64(1) << 22;
+    lock.replace(0, lock.indexOf('\n'), QByteArray::number(Gone));
+    QFile stale(dir.filePath("autosave.json.lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(lock);
+    stale.close();
+
+    Answers answers({"Start fresh"});
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    EXPECT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
+}
+
+TEST(SessionKept, AFolderThatCannotBeWrittenIsToldOnceAndTheSessionStays)
+{
+    // A folder that cannot be made (its parent is a file: true for every user, root too).
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        Answers answers({});
+        auto dlg = start(dir.filePath("file/trevalo"));
+        ASSERT_TRUE(settled(*dlg));
+        EXPECT_TRUE(dlg->sessionStore()->path().isEmpty());
+        EXPECT_EQ(notKeptBoxes(*dlg), 1);
+        ASSERT_TRUE(openAnalysis(*dlg));
+        ASSERT_TRUE(type(*dlg, IDC_AGILITY, "0.5"));
+        EXPECT_EQ(notKeptBoxes(*dlg), 1);
+        dlg->reject();
+        EXPECT_TRUE(answers.asked.isEmpty()); // nothing modal, not even at the close
+    }
+
+    // A file that stops being writable (here a folder in its place, as a full disk would
+    // refuse it): one message for the run of failures, the history kept.
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    SessionStore* store = dlg->sessionStore();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("autosave.json"));
+    ASSERT_TRUE(openAnalysis(*dlg));
+    for (const char* agility : {"0.5", "0.25", "0.125"}) {
+        ASSERT_TRUE(type(*dlg, IDC_AGILITY, agility));
+        store->writeNow();
+        ASSERT_TRUE(waitUntil([&] { return !store->writing(); }));
+        EXPECT_FALSE(store->failure().isEmpty());
+    }
+    EXPECT_EQ(notKeptBoxes(*dlg), 1);
+    EXPECT_EQ(dlg->analysisWindow()->workbench()->history().entries().front().figures.agility, 0.125);
+
+    // Once it can be written again, it is, and a later failure is told again.
+    ASSERT_TRUE(QDir(dir.path()).rmdir("autosave.json"));
+    ASSERT_TRUE(type(*dlg, IDC_AGILITY, "1"));
+    store->writeNow();
+    ASSERT_TRUE(waitUntil([&] { return !store->writing(); }));
+    EXPECT_TRUE(store->failure().isEmpty());
+    EXPECT_EQ(readSession(dir.filePath("autosave.json"))->current.agility, 1);
+    dlg->reject();
+}
+
+TEST(SessionKept, OpeningASessionOverUnsavedEntriesAsksFirst)
+{
+    QTemporaryDir dir;
+    std::string why;
+    ship::Session other;
+    other.current.agility = 3;
+    other.history.push_back({other.current, "other", "", false, false});
+    const QString otherPath = dir.filePath("other.json");
+    QFile file(otherPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(*ship::writeSession(other, why)));
+    file.close();
+
+    const struct {
+        const char* answer;
+        bool opened;
+        bool saved;
+    } cases[] = {{"Cancel", false, false}, {"Discard", true, false}, {"Save", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CKeshDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(openAnalysis(dlg));
+        WorkbenchController* bench = dlg.analysisWindow()->workbench();
+        {
+            // The figures the window opened with alone are nothing to save.
+            Answers none({});
+            EXPECT_FALSE(bench->unsaved());
+            ASSERT_TRUE(dlg.openFile(otherPath));
+            EXPECT_TRUE(none.asked.isEmpty());
+        }
+        ASSERT_TRUE(type(dlg, IDC_AGILITY, "0.5"));
+        ASSERT_TRUE(bench->unsaved());
+        const QString savedPath = dir.filePath(QStringLiteral("saved-%1.json").arg(c.answer));
+        Answers answers({c.answer}, savedPath);
+        EXPECT_EQ(dlg.openFile(otherPath), c.opened);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].startsWith("saveFirst: The history holds entries not saved"));
+        EXPECT_EQ(answers.fileDialogs, c.saved ? 1 : 0);
+        EXPECT_EQ(QFile::exists(savedPath), c.saved);
+        const auto& entries = bench->history().entries();
+        EXPECT_EQ(entries.size(), c.opened ? 1u : 2u);
+        EXPECT_EQ(entries.front().figures.agility, c.opened ? 3 : 0.5);
+        if (c.saved) {
+            EXPECT_EQ(readSession(savedPath)->history.front().figures.agility, 0.5);
+        }
+        dlg.reject();
+    }
+}

@@ -1,0 +1,80 @@
+#include "motion/floatmode.h"
+
+#include "motion/integrator.h"
+#include "tests/support/hostfloatmode.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+namespace {
+
+using testsupport::HostMode;
+using testsupport::modeProbe;
+
+class FloatModeGuard : public testing::TestWithParam<HostMode> {};
+
+// Without the guard the host's mode shows in the probe (so the test really changes the
+// mode); with it the probe gives the default mode's bits; afterwards the host's mode is back.
+TEST_P(FloatModeGuard, SetsTheDefaultAndGivesTheCallersModeBack)
+{
+    const auto nearest = modeProbe();
+    testsupport::ScopedHostMode host(GetParam());
+    if (!host.supported)
+        GTEST_SKIP() << "this processor's flush mode is not set by the test";
+    const int rounding = std::fegetround();
+    const auto underHost = modeProbe();
+    EXPECT_NE(underHost, nearest);
+    {
+        const motion::DefaultFloatMode guard;
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        EXPECT_EQ(modeProbe(), nearest);
+        {
+            const motion::DefaultFloatMode nested; // a guarded call calling another
+            EXPECT_EQ(modeProbe(), nearest);
+        }
+        EXPECT_EQ(modeProbe(), nearest);
+    }
+    EXPECT_EQ(std::fegetround(), rounding);
+    EXPECT_EQ(modeProbe(), underHost);
+}
+
+// The caller's exception flags are its own: what the guarded computation raises is dropped,
+// what was raised before is kept.
+TEST(FloatModeGuardFlags, KeepsTheCallersFlags)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_INEXACT);
+    {
+        const motion::DefaultFloatMode guard;
+        volatile double zero = 0;
+        volatile double r = 1 / zero;
+        (void)r;
+    }
+    EXPECT_TRUE(std::fetestexcept(FE_INEXACT));
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO));
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// A run's relaxation factors (double-word arithmetic that assumes rounding to nearest) are
+// the default mode's whatever the host's.
+TEST_P(FloatModeGuard, RelaxFactorsAreTheDefaultModes)
+{
+    const motion::ShipFigures ships[] = {{}, {9870, 5000, 1e-3, 1e-4, 7.25}, {1, 1, 1e-300, 1e-10, 1e-310}};
+    for (const motion::ShipFigures& figures : ships) {
+        motion::MotionState expected;
+        motion::setUpShip(expected, figures);
+        testsupport::ScopedHostMode host(GetParam());
+        if (!host.supported)
+            GTEST_SKIP() << "this processor's flush mode is not set by the test";
+        motion::MotionState s;
+        motion::setUpShip(s, figures);
+        EXPECT_EQ(s.frameFactors, expected.frameFactors) << figures.agility;
+        EXPECT_EQ(s.tickFactor, expected.tickFactor) << figures.agility;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostModes, FloatModeGuard, testing::ValuesIn(testsupport::HostModes),
+                         [](const auto& info) { return testsupport::nameOf(info.param); });
+
+} // namespace

@@ -330,6 +330,8 @@ const std::vector<OptionSpec>& optionSet()
          [](Reading& r, const char*, const std::string& text) { r.target = text; }, {"--seek"}},
         {"--samples", "N", "points sampled in the --seek range (64)",
          [](Reading& r, const char*, const std::string& text) { r.samples = text; }, {"--seek"}},
+        {"--hash", nullptr, "print the golden ships' hashes: ship, frames, FNV-1a of the\nframes' bits, options",
+         [](Reading& r, const char*, const std::string&) { r.options.hash = true; }, {}, {"--summary", "--seek"}},
         {"-h,--help", nullptr, "show this text", nullptr}, // the parser's own help flag
     };
     return set;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # trevalo-trace.exe (scripts/windows) under Wine prints the same bytes as the Linux build:
-# traces, summaries, sweeps and the help text, and the same one-line message with exit
-# status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
+# traces, summaries, sweeps, the help text and the golden hashes, and the same one-line
+# message with exit status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
 # The Wine prefix is $WINEPREFIX, or the one scripts/windows made beside the exe's build tree.
 set -euo pipefail
 tool=$1 exe=$2 wine=$3
@@ -71,4 +71,5 @@ for e in "${errors[@]}"; do
     echo "ok   '$e': status 2, $(cat "$work/err.linux")"
   fi
 done
+"$(dirname "$0")/golden_hashes.sh" Windows "$tool" "$wine" "$exe" || failed=1
 exit $failed

@@ -3,6 +3,7 @@
 #include "analysis/orbit.h"
 #include "motion/integrator.h"
 #include "tests/support/hostfloatmode.h"
+#include "tests/support/written.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -31,18 +32,7 @@ const std::map<std::string_view, std::uint64_t> Golden = {
     {"huge-delta", 0x9df603fae0ab41b2},
 };
 
-/// What `write` writes to a stream.
-std::string written(const std::function<bool(std::FILE*)>& write)
-{
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    EXPECT_TRUE(write(f));
-    std::fclose(f);
-    std::string out(data, size);
-    std::free(data);
-    return out;
-}
+using testsupport::written;
 
 /// The frames' hash computed here, frame by frame without any guard of the library's, in
 /// whatever mode the thread is in (frameHash's own order: x, y, vx, vy, bytes low first).

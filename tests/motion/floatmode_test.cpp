@@ -26,8 +26,9 @@ TEST_P(FloatModeGuard, SetsTheDefaultAndGivesTheCallersModeBack)
     const auto underHost = modeProbe();
     EXPECT_NE(underHost, nearest);
     {
+        // The probe, not fegetround: on x86-64 glibc's fegetround reads the x87 unit's mode,
+        // which double arithmetic never uses.
         const motion::DefaultFloatMode guard;
-        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
         EXPECT_EQ(modeProbe(), nearest);
         {
             const motion::DefaultFloatMode nested; // a guarded call calling another

@@ -26,9 +26,11 @@ while IFS=, read -r ship frames hash options; do
   "$tool" "${args[@]}" --frames "$frames" >"$work/trace.native"
   "${foreign[@]}" "${args[@]}" --frames "$frames" | tr -d '\r' >"$work/trace.foreign"
   # Line 1 is the header, line n + 2 is frame n.
-  line=$(cmp "$work/trace.native" "$work/trace.foreign" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p')
+  line=$( (cmp "$work/trace.native" "$work/trace.foreign" 2>/dev/null || true) | sed -n 's/.* line \([0-9]*\)$/\1/p')
+  where="none in the trace"
+  [[ -z $line ]] || where="frame $((line - 2))"
   echo "FAIL golden hash on $platform: ship $ship hashes to ${theirs:-nothing}, not $hash;" \
-       "first differing frame: ${line:+$((line - 2))}${line:-none in the trace}"
+       "first difference: $where"
 done <"$work/native"
 ((failed)) || { echo "FAIL golden hashes on $platform: the tables differ"; diff "$work/native" "$work/foreign" || true; }
 exit 1

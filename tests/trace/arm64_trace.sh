@@ -10,9 +10,10 @@ if [[ ! -x $qemu ]]; then
   exit 77
 fi
 [[ -f $arm ]] || { echo "no $arm: run scripts/arm64"; exit 1; }
-run=("$qemu" -L /usr/aarch64-linux-gnu "$arm")
+foreign=("$qemu" -L /usr/aarch64-linux-gnu "$arm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$here/compare_cases.sh"
 
 failed=0
 # One case per line: a name, then trevalo-trace's arguments.
@@ -26,19 +27,6 @@ cases=(
   "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
   "seek --seek mass=0.5:3 --target period=12 --samples 16"
 )
-for c in "${cases[@]}"; do
-  read -r -a args <<<"$c"
-  name=${args[0]}
-  args=("${args[@]:1}")
-  "$tool" "${args[@]}" >"$work/$name.x86-64"
-  "${run[@]}" "${args[@]}" >"$work/$name.arm64" || { echo "FAIL $name: exit status $?"; failed=1; continue; }
-  if cmp -s "$work/$name.x86-64" "$work/$name.arm64"; then
-    echo "ok   $name: $(wc -l <"$work/$name.x86-64") lines the same"
-  else
-    echo "FAIL $name: output differs on ARM64"
-    diff "$work/$name.x86-64" "$work/$name.arm64" | head -n 6 || true
-    failed=1
-  fi
-done
-"$here/golden_hashes.sh" ARM64 "$tool" "${run[@]}" || failed=1
+compare_cases ARM64
+"$here/golden_hashes.sh" ARM64 "$tool" "${foreign[@]}" || failed=1
 exit $failed

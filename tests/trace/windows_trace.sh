@@ -14,6 +14,7 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$exe")/../.." && pwd)/wine}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/compare_cases.sh"
 
 # A first start makes a missing prefix and says so on standard error; keep that out of the cases.
 "$wine" "$exe" --help >/dev/null 2>&1 || true
@@ -31,20 +32,8 @@ cases=(
   "sweep-shard --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000 --shard 2/3 --jobs 1"
   "help --help"
 )
-for c in "${cases[@]}"; do
-  read -r -a args <<<"$c"
-  name=${args[0]}
-  args=("${args[@]:1}")
-  "$tool" "${args[@]}" >"$work/$name.linux"
-  "$wine" "$exe" "${args[@]}" >"$work/$name.windows" || { echo "FAIL $name: exit status $?"; failed=1; continue; }
-  if cmp -s "$work/$name.linux" "$work/$name.windows"; then
-    echo "ok   $name: $(wc -l <"$work/$name.linux") lines the same"
-  else
-    echo "FAIL $name: output differs"
-    diff "$work/$name.linux" "$work/$name.windows" | head -n 6 || true
-    failed=1
-  fi
-done
+foreign=("$wine" "$exe")
+compare_cases Windows
 
 # Bad options: status 2 and one line on standard error, the same words (a Windows
 # console's text mode ends the line with "\r\n").

@@ -1,5 +1,7 @@
 #include "analysis/orbit.h"
 
+#include "motion/floatmode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -348,6 +350,7 @@ Summary OrbitTally::summary() const
 
 Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trace* trace)
 {
+    const motion::DefaultFloatMode mode; // the same bits whatever mode the caller left on
     motion::MotionState s;
     motion::setUpShip(s, figures);
     int frameInTick = 0;
@@ -453,6 +456,7 @@ std::string summaryHeader()
 
 std::string summaryRow(const Summary& sm)
 {
+    const motion::DefaultFloatMode mode; // under denormals-are-zero a subnormal would print as 0
     std::string row;
     char buf[32];
     const auto number = [&](double v) {

@@ -182,7 +182,8 @@ std::string summaryHeader();
 std::string summaryRow(const Summary& summary);
 
 /// Appends the shortest text that reads back as `v` ("nan", "inf", "-inf" when not
-/// finite); needs 24 characters at most.
+/// finite); needs 24 characters at most. Call it in the default float mode
+/// (motion::DefaultFloatMode): under denormals-are-zero a subnormal prints as 0.
 char* formatDouble(char* first, char* last, double v);
 
 } // namespace analysis

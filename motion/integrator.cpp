@@ -1,5 +1,6 @@
 #include "motion/integrator.h"
 
+#include "motion/floatmode.h"
 #include "motion/relaxfactors.h"
 
 #include <cmath>
@@ -30,6 +31,7 @@ double relaxFactor(double s, double tau)
 
 void setRelaxFactors(MotionState& s)
 {
+    const DefaultFloatMode mode; // the double-word evaluation assumes rounding to nearest
     // The same arguments as the frame computation's before the factors were tabled, each
     // time as computeFrame works it out.
     const double tau = s.agility * s.mass;
@@ -93,6 +95,7 @@ Frame computeFrame(MotionState& s, int& frameInTick)
 
 int MotionThreadProc(int stepMs, platform::WaitClock& clock, MotionState& s)
 {
+    const DefaultFloatMode mode; // the thread's mode, whoever started it
     const std::uint32_t startTick = clock.tickCount();
     std::uint32_t deadlineMs = 0;
     std::int32_t frameNumber = 0;

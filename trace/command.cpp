@@ -1,6 +1,7 @@
 #include "trace/trace.h"
 
 #include "platform/console.h"
+#include "trace/golden.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,12 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
         if (o.help) {
             const std::string usage = usageText();
             if (std::fwrite(usage.data(), 1, usage.size(), out) == usage.size() && std::fflush(out) == 0)
+                return 0;
+            std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
+            return 1;
+        }
+        if (o.hash) {
+            if (writeHashes(out))
                 return 0;
             std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
             return 1;

@@ -73,6 +73,7 @@ struct TraceOptions {
     std::uint64_t shard = 1;     ///< print only slice `shard` ...
     std::uint64_t shards = 1;    ///< ... of this many contiguous slices of the rows
     std::optional<SeekOptions> seek; ///< --seek: a goal seek instead of the frames
+    bool hash = false;           ///< --hash: print the golden table's hashes instead
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 #include "trace/seek.h"
 
+#include "motion/floatmode.h"
 #include "run/fieldtext.h"
 #include "trace/trace.h"
 
@@ -85,6 +86,7 @@ std::optional<SeekOptions> parseSeek(std::string_view seek, std::string_view tar
 
 SeekStatus writeSeek(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs)
 {
+    const motion::DefaultFloatMode mode; // the sampling and the refinement compute here
     const SeekOptions& s = *options.seek;
     analysis::SeekRequest r;
     r.figures = options.figures;

@@ -1,5 +1,7 @@
 #include "trace/trace.h"
 
+#include "motion/floatmode.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -80,6 +82,7 @@ bool writeSummaries(const TraceOptions& options, std::FILE* out, unsigned jobs, 
         buffer = analysis::summaryHeader() + "\n";
     const analysis::Horizon horizon = summaryHorizon(options);
     const auto row = [&](std::uint64_t i) {
+        const motion::DefaultFloatMode mode; // on whichever thread the row is made
         return analysis::summaryRow(analysis::analyse(options.sweep.at(first + i), horizon)) + "\n";
     };
 

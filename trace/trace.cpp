@@ -1,5 +1,7 @@
 #include "trace/trace.h"
 
+#include "motion/floatmode.h"
+
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -51,6 +53,7 @@ std::jthread startThread(std::function<void()> work)
 
 bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, const ThreadStarter& start)
 {
+    const motion::DefaultFloatMode mode; // the frames are computed on this thread
     motion::MotionState s;
     motion::setUpShip(s, options.figures);
     const std::string_view header = "frame,x,y,vx,vy\n";
@@ -93,6 +96,7 @@ bool writeTrace(const TraceOptions& options, std::FILE* out, unsigned jobs, cons
         try {
             wakes.push_back(std::make_unique<Wake>());
             helpers.push_back(start([&, b, wake = wakes.back().get()] {
+                const motion::DefaultFloatMode mode; // formatting a subnormal needs it too
                 for (;;) {
                     {
                         std::unique_lock lock(mutex);

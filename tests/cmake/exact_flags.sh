@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The configure refuses flags that would change the frames' bits, and accepts the rest,
-# with g++ and with clang++ (when installed).
+# with g++, with clang++ and with the ARM64 cross compiler (each when installed).
 #   exact_flags.sh CMAKE SOURCE_DIR
 set -euo pipefail
 cmake=$1
@@ -8,10 +8,18 @@ source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The cross build reaches the header-only libraries through a prefix, as scripts/arm64 does.
+mkdir -p "$work/arm64-deps/include"
+for d in CLI nlohmann boost; do ln -s "/usr/include/$d" "$work/arm64-deps/include/$d"; done
+
 configure() {
   rm -rf "$work/build"
+  local chosen=(-DCMAKE_CXX_COMPILER="$compiler")
+  if [[ $compiler == aarch64-linux-gnu-g++ ]]; then
+    chosen=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" -DTREVALO_ARM64_DEPS="$work/arm64-deps")
+  fi
   "$cmake" -S "$source" -B "$work/build" -G Ninja -DTREVALO_GUI=OFF -DTREVALO_BENCH=OFF \
-    -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER="$compiler" "$@" > "$work/log" 2>&1
+    -DBUILD_TESTING=OFF "${chosen[@]}" "$@" > "$work/log" 2>&1
 }
 
 refused=(
@@ -37,9 +45,11 @@ accepted=(
   -DCMAKE_BUILD_TYPE=Release
 )
 compilers=(g++)
-if command -v clang++ >/dev/null; then
-  compilers+=(clang++)
-fi
+for other in clang++ aarch64-linux-gnu-g++; do
+  if command -v $other >/dev/null; then
+    compilers+=($other)
+  fi
+done
 for compiler in "${compilers[@]}"; do
   for flag in "${refused[@]}"; do
     if configure "$flag"; then
@@ -49,6 +59,7 @@ for compiler in "${compilers[@]}"; do
     grep -q "CMake Error at cmake/ExactArithmetic.cmake" "$work/log" || { echo "$compiler $flag:"; cat "$work/log"; exit 1; }
   done
   for flag in "${accepted[@]}"; do
+    [[ $compiler != aarch64-linux-gnu-g++ ]] || flag=${flag/-march=x86-64-v3/-march=armv8.2-a}
     configure "$flag" || { echo "configure with $compiler refused $flag"; cat "$work/log"; exit 1; }
   done
 done

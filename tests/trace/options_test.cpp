@@ -148,7 +148,7 @@ TEST(TraceOptions, HelpListsEveryOptionWithItsMeaning)
         listed.push_back("--" + std::string(info.key) + " X");
         EXPECT_NE(help.find(std::string(info.meaning)), std::string::npos) << info.key;
     }
-    for (const char* option : {"--frames N", "--every K", "--summary", "--shard K/N",
+    for (const char* option : {"--frames N", "--every K", "--hash", "--summary", "--shard K/N",
                                "--seek FIGURE=START:STOP", "--target OUTCOME=VALUE", "--samples N", "--jobs N",
                                "--help"})
         listed.emplace_back(option);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Two ways of running trevalo-trace print the same bytes for a trace, summaries and a
-# sweep.   same_bytes.sh "TOOL [ARGS]" "OTHER TOOL [ARGS]"   (each split on spaces)
+# Two ways of running trevalo-trace print the same bytes for a trace, summaries, a sweep
+# and the golden hashes.   same_bytes.sh "TOOL [ARGS]" "OTHER TOOL [ARGS]"   (each split on spaces)
 set -euo pipefail
 read -ra one <<< "$1"
 read -ra other <<< "$2"
@@ -13,6 +13,7 @@ runs=(
   "--summary"
   "--summary --baseorbit -30000 --maxspeed 20000"
   "--summary --agility 0.3:4:0.1 --mass 0.5:3:0.25 --delta 0.05,0.25,1,1.5"
+  "--hash"
 )
 for args in "${runs[@]}"; do
   read -ra a <<< "$args"

@@ -2,6 +2,7 @@
 
 #include "analysis/orbit.h"
 #include "motion/integrator.h"
+#include "tests/support/written.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ trace::ParsedOptions parse(std::vector<std::string_view> args)
     return trace::parseOptions(args);
 }
 
-/// What `write` writes to a stream.
-std::string written(const std::function<bool(std::FILE*)>& write)
-{
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    EXPECT_TRUE(write(f));
-    std::fclose(f);
-    std::string out(data, size);
-    std::free(data);
-    return out;
-}
+using testsupport::written;
 
 std::string capture(const trace::TraceOptions& options, unsigned jobs = 1)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # trevalo-trace.exe (scripts/windows) under Wine prints the same bytes as the Linux build:
-# traces, summaries, sweeps and the help text, and the same one-line message with exit
-# status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
+# traces, summaries, sweeps, the help text and the golden hashes, and the same one-line
+# message with exit status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
 # The Wine prefix is $WINEPREFIX, or the one scripts/windows made beside the exe's build tree.
 set -euo pipefail
 tool=$1 exe=$2 wine=$3
@@ -14,6 +14,7 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$exe")/../.." && pwd)/wine}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/compare_cases.sh"
 
 # A first start makes a missing prefix and says so on standard error; keep that out of the cases.
 "$wine" "$exe" --help >/dev/null 2>&1 || true
@@ -31,20 +32,8 @@ cases=(
   "sweep-shard --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000 --shard 2/3 --jobs 1"
   "help --help"
 )
-for c in "${cases[@]}"; do
-  read -r -a args <<<"$c"
-  name=${args[0]}
-  args=("${args[@]:1}")
-  "$tool" "${args[@]}" >"$work/$name.linux"
-  "$wine" "$exe" "${args[@]}" >"$work/$name.windows" || { echo "FAIL $name: exit status $?"; failed=1; continue; }
-  if cmp -s "$work/$name.linux" "$work/$name.windows"; then
-    echo "ok   $name: $(wc -l <"$work/$name.linux") lines the same"
-  else
-    echo "FAIL $name: output differs"
-    diff "$work/$name.linux" "$work/$name.windows" | head -n 6 || true
-    failed=1
-  fi
-done
+foreign=("$wine" "$exe")
+compare_cases Windows
 
 # Bad options: status 2 and one line on standard error, the same words (a Windows
 # console's text mode ends the line with "\r\n").
@@ -71,4 +60,5 @@ for e in "${errors[@]}"; do
     echo "ok   '$e': status 2, $(cat "$work/err.linux")"
   fi
 done
+"$(dirname "$0")/golden_hashes.sh" Windows "$tool" "$wine" "$exe" || failed=1
 exit $failed

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cfenv>
+#include <cstdint>
+
+namespace motion {
+
+/// Puts the calling thread's floating-point mode to IEEE's default for the guard's
+/// lifetime, and gives the caller's back when it ends.
+///
+/// A game may leave flush-to-zero, denormals-are-zero or another rounding mode on (x86-64
+/// MXCSR, ARM64 FPCR); the frames and the summaries must be the same bits regardless. On
+/// entry the guard saves the caller's mode, then sets round-to-nearest with subnormals
+/// kept (FTZ and DAZ off on x86-64; FZ, FIZ, AH and default-NaN off on ARM64) and every
+/// exception masked; on exit it restores what it saved, flags included, so the caller sees
+/// none the computation raised. On x86-64 and ARM64 it touches the control and status
+/// registers alone (a few nanoseconds; the C library's whole environment costs a
+/// microsecond on x86-64, where it includes the x87 unit, which the core never uses);
+/// elsewhere it sets the C library's default environment. Taken once per call that
+/// computes, never per frame. The mode belongs to a thread: a thread that computes for a
+/// call takes a guard of its own.
+class DefaultFloatMode {
+public:
+    DefaultFloatMode();
+    ~DefaultFloatMode();
+    DefaultFloatMode(const DefaultFloatMode&) = delete;
+    DefaultFloatMode& operator=(const DefaultFloatMode&) = delete;
+
+private:
+#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
+    std::uint64_t savedControl_ = 0; ///< MXCSR (its flags too) or FPCR, as the caller left it
+    std::uint64_t savedStatus_ = 0;  ///< FPSR, the ARM64 flags; unused on x86-64
+#else
+    std::fenv_t saved_;
+#endif
+};
+
+} // namespace motion

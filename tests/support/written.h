@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+/// What `write` writes to a stream; a failed write fails the test.
+inline std::string written(const std::function<bool(std::FILE*)>& write)
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&data, &size);
+    EXPECT_TRUE(write(f));
+    std::fclose(f);
+    std::string out(data, size);
+    std::free(data);
+    return out;
+}
+
+} // namespace testsupport

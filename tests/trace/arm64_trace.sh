@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# trevalo-trace built for ARM64 (scripts/arm64), run under qemu-user, prints the same bytes
+# as this build: traces, summaries, a sweep, a goal seek and the golden hashes.
+#   arm64_trace.sh TREVALO_TRACE ARM64_TREVALO_TRACE QEMU_AARCH64
+set -euo pipefail
+tool=$1 arm=$2 qemu=$3
+here=$(dirname "$0")
+if [[ ! -x $qemu ]]; then
+  echo "SKIP: no qemu-aarch64 found (Debian's qemu-user; scripts/install-deps installs it)"
+  exit 77
+fi
+[[ -f $arm ]] || { echo "no $arm: run scripts/arm64"; exit 1; }
+foreign=("$qemu" -L /usr/aarch64-linux-gnu "$arm")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$here/compare_cases.sh"
+
+failed=0
+# One case per line: a name, then trevalo-trace's arguments.
+cases=(
+  "issue-trace --agility 0.5 --mass 0.5 --delta 1.5 --frames 3000"
+  "dialog-trace --frames 3000 --every 7 --jobs 2"
+  "subnormal-trace --maxspeed 1e-310 --frames 3000"
+  "overflow-trace --maxspeed 1e308 --agility 100 --frames 3000"
+  "dialog-summary --summary"
+  "through-centre-summary --summary --baseorbit 30000 --maxspeed 20000"
+  "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
+  "seek --seek mass=0.5:3 --target period=12 --samples 16"
+)
+compare_cases ARM64
+"$here/golden_hashes.sh" ARM64 "$tool" "${foreign[@]}" || failed=1
+exit $failed

@@ -1,0 +1,21 @@
+# Sourced by the scripts that compare another platform's trevalo-trace with this build's.
+# compare_cases PLATFORM: for each entry of the array `cases` ("name args..."), runs
+# "$tool" and "${foreign[@]}" with the args and compares their standard output byte for
+# byte in "$work"; sets failed=1 on a difference or a failed run.
+compare_cases() {
+  local platform=$1 c name args
+  for c in "${cases[@]}"; do
+    read -r -a args <<<"$c"
+    name=${args[0]}
+    args=("${args[@]:1}")
+    "$tool" "${args[@]}" >"$work/$name.native"
+    "${foreign[@]}" "${args[@]}" >"$work/$name.foreign" || { echo "FAIL $name: exit status $? on $platform"; failed=1; continue; }
+    if cmp -s "$work/$name.native" "$work/$name.foreign"; then
+      echo "ok   $name: $(wc -l <"$work/$name.native") lines the same"
+    else
+      echo "FAIL $name: output differs on $platform"
+      diff "$work/$name.native" "$work/$name.foreign" | head -n 6 || true
+      failed=1
+    fi
+  done
+}

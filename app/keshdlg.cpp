@@ -112,7 +112,9 @@ void CKeshDlg::setSessionFolder(const QString& folder)
             session = *session_;
         else
             session.current = figures();
-        return ship::writeSession(session, error);
+        // The kept session must not stop being written because one try was infinite.
+        std::size_t leftOut = 0;
+        return ship::writeSession(ship::writableSession(std::move(session), leftOut), error);
     });
 }
 

@@ -417,6 +417,22 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
     return out;
 }
 
+Session writableSession(Session session, std::size_t& leftOut)
+{
+    const auto finite = [](const Figures& f) {
+        for (const motion::FieldInfo& info : motion::Fields)
+            if (!info.checkBox && !std::isfinite(numberOf(f, info.field)))
+                return false;
+        return true;
+    };
+    const auto before = session.history.size();
+    std::erase_if(session.history, [&](const SessionEntry& e) { return !finite(e.figures); });
+    leftOut = before - session.history.size();
+    if (!finite(session.current))
+        session.current = session.history.empty() ? Figures{} : session.history.front().figures;
+    return session;
+}
+
 std::string shellQuote(std::string_view text)
 {
     const auto plain = [](char c) {

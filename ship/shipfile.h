@@ -88,6 +88,13 @@ std::optional<std::string> writeShip(const Ship& ship, std::string& error);
 /// The text of a session file, or nothing with `error` set (see writeShip).
 std::optional<std::string> writeSession(const Session& session, std::string& error);
 
+/// `session` with what a file cannot hold taken out, for a save that must not fail over
+/// one try: history entries with a figure that is not finite are left out (`leftOut`
+/// counts them), and current figures that are not finite give way to the newest entry
+/// kept (or the dialog's defaults). A try of 1e999 is one keystroke to make again; the
+/// rest of the session is not.
+Session writableSession(Session session, std::size_t& leftOut);
+
 /// The shortest decimal text that reads back to exactly `value`, both as JSON and in the
 /// dialog's field grammar: "9870", "0.1", "5e-324", "-0", "1.7976931348623157e+308".
 /// An infinity is "1e999" or "-1e999", which the field grammar reads back as one; NaN,

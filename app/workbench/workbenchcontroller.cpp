@@ -404,10 +404,14 @@ void WorkbenchController::recomputed(platform::JobRunner<Analysed>::Outcome outc
     recomputeNext();
 }
 
-bool WorkbenchController::saveSessionTo(const QString& path, QString& error)
+bool WorkbenchController::saveSessionTo(const QString& path, QString& error, std::size_t* leftOut)
 {
     std::string why;
-    const std::optional<std::string> text = ship::writeSession(history_.toSession(dialogFigures()), why);
+    std::size_t dropped = 0;
+    const std::optional<std::string> text =
+        ship::writeSession(ship::writableSession(history_.toSession(dialogFigures()), dropped), why);
+    if (leftOut)
+        *leftOut = dropped;
     if (!text) {
         error = QString::fromStdString(why);
         return false;
@@ -426,8 +430,17 @@ bool WorkbenchController::saveSessionAs()
     if (path.isEmpty())
         return false;
     QString error;
-    if (saveSessionTo(path, error))
+    std::size_t leftOut = 0;
+    if (saveSessionTo(path, error, &leftOut)) {
+        if (leftOut)
+            QMessageBox::information(window_, QStringLiteral("Save session as"),
+                                     QStringLiteral("Saved %1 without %2 %3 with an infinite figure, which a session "
+                                                    "file cannot hold.")
+                                         .arg(path)
+                                         .arg(leftOut)
+                                         .arg(leftOut == 1 ? QStringLiteral("entry") : QStringLiteral("entries")));
         return true;
+    }
     QMessageBox::warning(window_, QStringLiteral("Save session as"), QStringLiteral("Could not save %1: %2").arg(path, error));
     return false;
 }

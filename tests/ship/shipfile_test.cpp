@@ -178,6 +178,21 @@ TEST(ShipFile, RefusesToWriteWhatJsonCannotHold)
         error.clear();
         EXPECT_FALSE(ship::writeSession(session, error));
         EXPECT_NE(error.find(std::string("history entry 1: ") + c.message), std::string::npos) << error;
+
+        // A save that must not fail over one try leaves that entry out, and current figures
+        // that cannot be held give way to the newest entry kept.
+        ship::Figures kept;
+        kept.mass = 2;
+        session.history.push_back({kept, "kept", "", true, true});
+        session.current = s.figures;
+        std::size_t leftOut = 9;
+        const ship::Session writable = ship::writableSession(session, leftOut);
+        EXPECT_EQ(leftOut, 1u);
+        ASSERT_EQ(writable.history.size(), 1u);
+        EXPECT_EQ(writable.history[0].name, "kept");
+        EXPECT_TRUE(writable.history[0].baseline);
+        EXPECT_EQ(writable.current.mass, 2);
+        EXPECT_TRUE(ship::writeSession(writable, error)) << error;
     }
 }
 

@@ -227,6 +227,28 @@ TEST_F(Workbench, ASessionSavedHoldsTheHistoryNamesAndPins)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(Workbench, ATryWithAnInfiniteFigureDoesNotStopTheSessionBeingSaved)
+{
+    threeEntries();
+    now += 10s;
+    type(IDC_MAXSPEED, "1e999");
+    now += 10s;
+    type(IDC_MAXSPEED, "9000");
+    ASSERT_EQ(history().entries().size(), 5u);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tuning.json");
+    QString error;
+    std::size_t leftOut = 0;
+    ASSERT_TRUE(bench->saveSessionTo(path, error, &leftOut)) << error.toStdString();
+    EXPECT_EQ(leftOut, 1u);
+    std::string why;
+    const auto contents = ship::readFile(path.toStdString(), why);
+    ASSERT_TRUE(contents && contents->session) << why;
+    ASSERT_EQ(contents->session->history.size(), 4u);
+    EXPECT_EQ(contents->session->history[0].figures.maxSpeed, 9000);
+    EXPECT_EQ(contents->session->current.maxSpeed, 9000);
+}
+
 TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
 {
     threeEntries();

@@ -346,7 +346,7 @@ Summary OrbitTally::summary() const
     return out;
 }
 
-Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trace* trace)
+Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trace* trace, Watch* watch)
 {
     motion::MotionState s;
     motion::setUpShip(s, figures);
@@ -354,6 +354,11 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
     OrbitTally tally(figures);
     if (trace)
         *trace = Trace{};
+    const bool watched = watch && watch->frame;
+    if (watch)
+        watch->settled.reset();
+    // The tally as it stood where the run settled, while the run goes on for more laps.
+    std::optional<OrbitTally> atSettled;
 
     const std::uint64_t limit = horizon.frames.value_or(horizon.cap);
     std::uint64_t lapsToGo = 0;
@@ -392,6 +397,8 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
                 trace->distance.push_back(r[i]);
                 trace->speed.push_back(speed[i]);
             }
+            if (watched)
+                watch->frame(f, r[i], speed[i]);
             if (horizon.frames || !lapDone)
                 continue;
             // The frame that completes the lap is part of the run.
@@ -407,25 +414,42 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
                     ended = true;
                     break;
                 }
+                if (watch)
+                    atSettled = tally;
             }
         }
     }
     // The capture frame may need the frames again: from the trace when there is one, else
-    // by running the ship once more.
-    const std::uint64_t again = tally.framesToReplay();
+    // by running the ship once more. One pass serves both tallies.
+    // Each tally takes only the frames it asked for: the one where the run settled holds
+    // fewer frames, and a later frame is not one of its own.
+    const std::uint64_t againEnd = tally.framesToReplay();
+    const std::uint64_t againSettled = atSettled ? atSettled->framesToReplay() : 0;
+    const std::uint64_t again = std::max(againEnd, againSettled);
+    std::uint64_t replayed = 0;
+    const auto replay = [&](const motion::Frame& f) {
+        if (replayed < againEnd)
+            tally.replay(f);
+        if (replayed < againSettled)
+            atSettled->replay(f);
+        ++replayed;
+    };
     if (trace) {
         for (std::uint64_t n = 0; n < again; ++n)
-            tally.replay(trace->frames[n]);
+            replay(trace->frames[n]);
     } else if (again > 0) {
         motion::setUpShip(s, figures);
         frameInTick = 0;
         for (std::uint64_t n = 0; n < again; ++n) {
             if (horizon.cancel && n % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
                 break;
-            tally.replay(motion::computeFrame(s, frameInTick));
+            replay(motion::computeFrame(s, frameInTick));
         }
     }
-    return tally.summary();
+    Summary out = tally.summary();
+    if (watch && settled)
+        watch->settled = atSettled ? atSettled->summary() : out;
+    return out;
 }
 
 char* formatDouble(char* first, char* last, double v)

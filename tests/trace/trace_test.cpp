@@ -457,7 +457,7 @@ struct CommandResult {
 };
 
 /// trevalo-trace run in-process with `start` starting its threads.
-CommandResult command(std::vector<std::string_view> args, const trace::ThreadStarter& start = trace::startThread)
+CommandResult command(std::vector<std::string_view> args, const platform::ThreadStarter& start = platform::startThread)
 {
     CommandResult r{};
     std::string* texts[] = {&r.out, &r.err};
@@ -475,7 +475,7 @@ CommandResult command(std::vector<std::string_view> args, const trace::ThreadSta
 
 /// A starter that starts `allowed` threads, then refuses as the system does when it has
 /// none left.
-trace::ThreadStarter startingOnly(int allowed)
+platform::ThreadStarter startingOnly(int allowed)
 {
     return [allowed](std::function<void()> work) mutable {
         if (allowed-- <= 0)

@@ -200,6 +200,14 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
     std::uint64_t written = 0;
     bool writing = false, ok = true, quit = false;
     std::atomic<bool> stop{false};
+    const auto fail = [&] {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        stop.store(true);
+        consumed.notify_all();
+    };
     if (progress)
         progress(0);
     CountingStarter starter(start);
@@ -244,10 +252,8 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
                     lock.lock();
                     if (!wrote) {
                         ok = false;
-                        quit = true;
-                        stop.store(true);
                         lock.unlock();
-                        consumed.notify_all();
+                        fail();
                         return;
                     }
                     if (quit)
@@ -255,12 +261,7 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
                 }
                 writing = false;
             } catch (...) {
-                {
-                    std::lock_guard lock(mutex);
-                    quit = true;
-                }
-                stop.store(true);
-                consumed.notify_all();
+                fail();
                 throw;
             }
         },

@@ -1,4 +1,5 @@
 #include "analysis/csv.h"
+#include "tests/support/startingonly.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::startingOnly;
 
 /// A sink that keeps what it is given and fails (returns false) from call `failAt` on.
 struct Kept {
@@ -30,16 +33,6 @@ struct Kept {
         };
     }
 };
-
-/// A starter that starts `allowed` threads, then refuses as the system does.
-platform::ThreadStarter startingOnly(int allowed)
-{
-    return [allowed](std::function<void()> work) mutable {
-        if (allowed-- <= 0)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::jthread(std::move(work));
-    };
-}
 
 const motion::ShipFigures Ship{};
 constexpr std::uint64_t TraceFrames = 20000, Every = 3; // 6667 rows: several blocks with many jobs

@@ -389,6 +389,7 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
             r[i] = std::sqrt(x[i] * x[i] + y[i] * y[i]);
             speed[i] = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
         }
+        std::size_t taken = count; // frames of the block that are part of the run
         for (std::size_t i = 0; i < count; ++i) {
             const motion::Frame& f = block[i];
             const bool lapDone = tally.add(f, r[i], speed[i]);
@@ -397,14 +398,13 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
                 trace->distance.push_back(r[i]);
                 trace->speed.push_back(speed[i]);
             }
-            if (watched)
-                watch->frame(f, r[i], speed[i]);
             if (horizon.frames || !lapDone)
                 continue;
             // The frame that completes the lap is part of the run.
             if (settled) {
                 if (--lapsToGo == 0) {
                     ended = true;
+                    taken = i + 1;
                     break;
                 }
             } else if (tally.settled()) {
@@ -412,12 +412,17 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
                 lapsToGo = horizon.lapsAfterSettled;
                 if (lapsToGo == 0) {
                     ended = true;
+                    taken = i + 1;
                     break;
                 }
                 if (watch)
                     atSettled = tally;
             }
         }
+        // Told after the block's tally, so that the tally's loop calls nothing it cannot see.
+        if (watched)
+            for (std::size_t i = 0; i < taken; ++i)
+                watch->frame(block[i], r[i], speed[i]);
     }
     // The capture frame may need the frames again: from the trace when there is one, else
     // by running the ship once more. One pass serves both tallies.

@@ -1,7 +1,6 @@
 #include "analysis/orbit.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <cmath>
 #include <limits>
@@ -455,73 +454,6 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
     if (watch && settled)
         watch->settled = atSettled ? atSettled->summary() : out;
     return out;
-}
-
-char* formatDouble(char* first, char* last, double v)
-{
-    if (std::isnan(v)) {
-        // to_chars would print the sign bit of a NaN ("-nan"); it carries no meaning here.
-        *first++ = 'n';
-        *first++ = 'a';
-        *first++ = 'n';
-        return first;
-    }
-    return std::to_chars(first, last, v).ptr;
-}
-
-std::string summaryHeader()
-{
-    std::string header;
-    for (int k = 0; k < motion::FigureCount; ++k) {
-        header += motion::infoOf(static_cast<motion::Figure>(k)).key;
-        header += ',';
-    }
-    return header + "frames,laps,settled,capture_time,period,r_min,r_mean,r_max,offset,closest_approach,inside,"
-                    "speed_min,speed_mean,speed_max";
-}
-
-std::string summaryRow(const Summary& sm)
-{
-    std::string row;
-    char buf[32];
-    const auto number = [&](double v) {
-        row.append(buf, formatDouble(buf, buf + sizeof buf, v));
-        row.push_back(',');
-    };
-    // A figure that could not be worked out as a number (a NaN, or beyond the largest
-    // double) is as undefined as one that has no value: an empty field.
-    const auto maybe = [&](const std::optional<double>& v) {
-        if (v && std::isfinite(*v))
-            number(*v);
-        else
-            row.push_back(',');
-    };
-    const auto whole = [&](std::uint64_t v) {
-        row.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        row.push_back(',');
-    };
-    const std::optional<Lap>& lap = sm.settledLap;
-    const auto lapFigure = [&](double Lap::*figure) {
-        maybe(lap ? std::optional<double>((*lap).*figure) : std::nullopt);
-    };
-    for (int k = 0; k < motion::FigureCount; ++k)
-        number(sm.figures.*motion::memberOf(static_cast<motion::Figure>(k)));
-    whole(sm.frames);
-    whole(sm.laps);
-    whole(sm.settled ? 1 : 0);
-    maybe(sm.captureTime);
-    lapFigure(&Lap::period);
-    lapFigure(&Lap::rMin);
-    lapFigure(&Lap::rMean);
-    lapFigure(&Lap::rMax);
-    maybe(sm.offset);
-    maybe(sm.closestApproach);
-    whole(sm.inside ? 1 : 0);
-    lapFigure(&Lap::speedMin);
-    lapFigure(&Lap::speedMean);
-    lapFigure(&Lap::speedMax);
-    row.pop_back(); // the last comma
-    return row;
 }
 
 } // namespace analysis

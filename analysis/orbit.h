@@ -186,16 +186,4 @@ struct Watch {
 Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon = {}, Trace* trace = nullptr,
                 Watch* watch = nullptr);
 
-/// The CSV header of summary rows, without the line end.
-std::string summaryHeader();
-
-/// One summary as a CSV row without the line end: doubles in their shortest round-trip
-/// form, an undefined figure (or one that is NaN or infinite) as an empty field, settled and
-/// inside as 0 or 1.
-std::string summaryRow(const Summary& summary);
-
-/// Appends the shortest text that reads back as `v` ("nan", "inf", "-inf" when not
-/// finite); needs 24 characters at most.
-char* formatDouble(char* first, char* last, double v);
-
 } // namespace analysis

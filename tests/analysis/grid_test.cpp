@@ -1,4 +1,5 @@
 #include "analysis/grid.h"
+#include "analysis/csv.h"
 #include "tests/support/tracesummary.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "analysis/grid.h"
 
+#include "analysis/csv.h"
 #include "analysis/logaxis.h"
 #include "platform/parallelfor.h"
 

@@ -3,7 +3,6 @@
 #include "motion/floatmode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <cmath>
 #include <limits>
@@ -348,7 +347,7 @@ Summary OrbitTally::summary() const
     return out;
 }
 
-Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trace* trace)
+Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trace* trace, Watch* watch)
 {
     const motion::DefaultFloatMode mode; // the same bits whatever mode the caller left on
     motion::MotionState s;
@@ -357,6 +356,11 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
     OrbitTally tally(figures);
     if (trace)
         *trace = Trace{};
+    const bool watched = watch && watch->frame;
+    if (watch)
+        watch->settled.reset();
+    // The tally as it stood where the run settled, while the run goes on for more laps.
+    std::optional<OrbitTally> atSettled;
 
     const std::uint64_t limit = horizon.frames.value_or(horizon.cap);
     std::uint64_t lapsToGo = 0;
@@ -387,6 +391,7 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
             r[i] = std::sqrt(x[i] * x[i] + y[i] * y[i]);
             speed[i] = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
         }
+        std::size_t taken = count; // frames of the block that are part of the run
         for (std::size_t i = 0; i < count; ++i) {
             const motion::Frame& f = block[i];
             const bool lapDone = tally.add(f, r[i], speed[i]);
@@ -401,6 +406,7 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
             if (settled) {
                 if (--lapsToGo == 0) {
                     ended = true;
+                    taken = i + 1;
                     break;
                 }
             } else if (tally.settled()) {
@@ -408,95 +414,49 @@ Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon, Trac
                 lapsToGo = horizon.lapsAfterSettled;
                 if (lapsToGo == 0) {
                     ended = true;
+                    taken = i + 1;
                     break;
                 }
+                if (watch)
+                    atSettled = tally;
             }
         }
+        // Told after the block's tally, so that the tally's loop calls nothing it cannot see.
+        if (watched)
+            for (std::size_t i = 0; i < taken; ++i)
+                watch->frame(block[i], r[i], speed[i]);
     }
     // The capture frame may need the frames again: from the trace when there is one, else
-    // by running the ship once more.
-    const std::uint64_t again = tally.framesToReplay();
+    // by running the ship once more. One pass serves both tallies.
+    // Each tally takes only the frames it asked for: the one where the run settled holds
+    // fewer frames, and a later frame is not one of its own.
+    const std::uint64_t againEnd = tally.framesToReplay();
+    const std::uint64_t againSettled = atSettled ? atSettled->framesToReplay() : 0;
+    const std::uint64_t again = std::max(againEnd, againSettled);
+    std::uint64_t replayed = 0;
+    const auto replay = [&](const motion::Frame& f) {
+        if (replayed < againEnd)
+            tally.replay(f);
+        if (replayed < againSettled)
+            atSettled->replay(f);
+        ++replayed;
+    };
     if (trace) {
         for (std::uint64_t n = 0; n < again; ++n)
-            tally.replay(trace->frames[n]);
+            replay(trace->frames[n]);
     } else if (again > 0) {
         motion::setUpShip(s, figures);
         frameInTick = 0;
         for (std::uint64_t n = 0; n < again; ++n) {
             if (horizon.cancel && n % 4096 == 0 && horizon.cancel->load(std::memory_order_relaxed))
                 break;
-            tally.replay(motion::computeFrame(s, frameInTick));
+            replay(motion::computeFrame(s, frameInTick));
         }
     }
-    return tally.summary();
-}
-
-char* formatDouble(char* first, char* last, double v)
-{
-    if (std::isnan(v)) {
-        // to_chars would print the sign bit of a NaN ("-nan"); it carries no meaning here.
-        *first++ = 'n';
-        *first++ = 'a';
-        *first++ = 'n';
-        return first;
-    }
-    return std::to_chars(first, last, v).ptr;
-}
-
-std::string summaryHeader()
-{
-    std::string header;
-    for (int k = 0; k < motion::FigureCount; ++k) {
-        header += motion::infoOf(static_cast<motion::Figure>(k)).key;
-        header += ',';
-    }
-    return header + "frames,laps,settled,capture_time,period,r_min,r_mean,r_max,offset,closest_approach,inside,"
-                    "speed_min,speed_mean,speed_max";
-}
-
-std::string summaryRow(const Summary& sm)
-{
-    const motion::DefaultFloatMode mode; // under denormals-are-zero a subnormal would print as 0
-    std::string row;
-    char buf[32];
-    const auto number = [&](double v) {
-        row.append(buf, formatDouble(buf, buf + sizeof buf, v));
-        row.push_back(',');
-    };
-    // A figure that could not be worked out as a number (a NaN, or beyond the largest
-    // double) is as undefined as one that has no value: an empty field.
-    const auto maybe = [&](const std::optional<double>& v) {
-        if (v && std::isfinite(*v))
-            number(*v);
-        else
-            row.push_back(',');
-    };
-    const auto whole = [&](std::uint64_t v) {
-        row.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-        row.push_back(',');
-    };
-    const std::optional<Lap>& lap = sm.settledLap;
-    const auto lapFigure = [&](double Lap::*figure) {
-        maybe(lap ? std::optional<double>((*lap).*figure) : std::nullopt);
-    };
-    for (int k = 0; k < motion::FigureCount; ++k)
-        number(sm.figures.*motion::memberOf(static_cast<motion::Figure>(k)));
-    whole(sm.frames);
-    whole(sm.laps);
-    whole(sm.settled ? 1 : 0);
-    maybe(sm.captureTime);
-    lapFigure(&Lap::period);
-    lapFigure(&Lap::rMin);
-    lapFigure(&Lap::rMean);
-    lapFigure(&Lap::rMax);
-    maybe(sm.offset);
-    maybe(sm.closestApproach);
-    whole(sm.inside ? 1 : 0);
-    lapFigure(&Lap::speedMin);
-    lapFigure(&Lap::speedMean);
-    lapFigure(&Lap::speedMax);
-    row.pop_back(); // the last comma
-    return row;
+    Summary out = tally.summary();
+    if (watch && settled)
+        watch->settled = atSettled ? atSettled->summary() : out;
+    return out;
 }
 
 } // namespace analysis

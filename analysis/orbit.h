@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,22 +169,21 @@ private:
     bool inside_ = false;
 };
 
+/// What a caller may watch while `analyse` runs, beside the summary it returns.
+struct Watch {
+    /// When set, called with every frame in order, its distance sqrt(x*x + y*y) and its speed
+    /// sqrt(vx*vx + vy*vy); on the thread that runs `analyse`.
+    std::function<void(const motion::Frame& frame, double r, double speed)> frame;
+    /// Set by `analyse` for an "until settled" run that settled: the summary at the frame that
+    /// completed the lap at which it did, what the run gives without `lapsAfterSettled`.
+    std::optional<Summary> settled;
+};
+
 /// Runs the ship from the start point with the worker's own frame computation (no thread,
 /// clock or lock) for the horizon and summarises it. When `trace` is given it receives
-/// every frame. Deterministic; any thread; nothing loops for ever on any figures.
-Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon = {}, Trace* trace = nullptr);
-
-/// The CSV header of summary rows, without the line end.
-std::string summaryHeader();
-
-/// One summary as a CSV row without the line end: doubles in their shortest round-trip
-/// form, an undefined figure (or one that is NaN or infinite) as an empty field, settled and
-/// inside as 0 or 1.
-std::string summaryRow(const Summary& summary);
-
-/// Appends the shortest text that reads back as `v` ("nan", "inf", "-inf" when not
-/// finite); needs 24 characters at most. Call it in the default float mode
-/// (motion::DefaultFloatMode): under denormals-are-zero a subnormal prints as 0.
-char* formatDouble(char* first, char* last, double v);
+/// every frame; when `watch` is, see Watch. Deterministic; any thread; nothing loops for
+/// ever on any figures.
+Summary analyse(const motion::ShipFigures& figures, const Horizon& horizon = {}, Trace* trace = nullptr,
+                Watch* watch = nullptr);
 
 } // namespace analysis

@@ -1,5 +1,6 @@
 #include "analysis/seek.h"
 
+#include "analysis/csv.h"
 #include "platform/parallelfor.h"
 
 #include <boost/math/tools/roots.hpp>

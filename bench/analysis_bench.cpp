@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,27 @@ void BM_SummaryFrames(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Frames);
 }
 BENCHMARK(BM_SummaryFrames)->Unit(benchmark::kMillisecond);
+
+/// The analysis window's run: the summary and, per frame through a watch, the two series it
+/// plots.
+void BM_SummaryFramesWatched(benchmark::State& state)
+{
+    std::vector<double> distance, speed;
+    distance.reserve(Frames);
+    speed.reserve(Frames);
+    analysis::Watch watch;
+    watch.frame = [&distance, &speed](const motion::Frame&, double r, double v) {
+        distance.push_back(r);
+        speed.push_back(v);
+    };
+    for (auto _ : state) {
+        distance.clear();
+        speed.clear();
+        benchmark::DoNotOptimize(analysis::analyse({}, analysis::Horizon{Frames, 1'000'000, 0, nullptr}, nullptr, &watch));
+    }
+    state.SetItemsProcessed(state.iterations() * Frames);
+}
+BENCHMARK(BM_SummaryFramesWatched)->Unit(benchmark::kMillisecond);
 
 /// A summary that never settles (BaseOrbit 0: the ship flies ever farther out) over a
 /// long horizon; the bookkeeping's peak entries must not grow with the frames.

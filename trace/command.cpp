@@ -12,7 +12,8 @@
 
 namespace trace {
 
-int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err, const ThreadStarter& start)
+int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err,
+               const platform::ThreadStarter& start)
 {
     try {
         const ParsedOptions parsed = parseOptions(args);
@@ -48,7 +49,7 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
             return 1;
         }
         return 0;
-    } catch (const Failure& e) {
+    } catch (const analysis::NoThread& e) {
         std::fprintf(err, "trevalo-trace: %s\n", e.what());
     } catch (const std::bad_alloc&) {
         std::fprintf(err, "trevalo-trace: out of memory\n");

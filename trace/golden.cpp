@@ -1,5 +1,6 @@
 #include "trace/golden.h"
 
+#include "analysis/csv.h"
 #include "analysis/orbit.h"
 #include "motion/floatmode.h"
 #include "motion/integrator.h"

@@ -1,31 +1,15 @@
 #include "app/analysis/fileactions.h"
 
+#include "analysis/csv.h"
 #include "platform/savefile.h"
-#include "trace/trace.h"
 
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
-
-namespace {
-
-/// Streams to `file` what is written to the returned C stream, which reports a failed write
-/// as an error of its own; so trevalo-trace's writer writes the file itself.
-std::FILE* streamTo(QIODevice& file)
-{
-    cookie_io_functions_t io{};
-    io.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
-        const auto n = static_cast<QIODevice*>(cookie)->write(data, static_cast<qint64>(size));
-        return n == static_cast<qint64>(size) ? static_cast<ssize_t>(n) : 0; // 0 is a failure here
-    };
-    return fopencookie(&file, "w", io);
-}
-
-} // namespace
+#include <string_view>
 
 FileActions::FileActions(QWidget* window, QWidget* plots, std::function<std::shared_ptr<const AnalysisResult>()> shown)
     : QObject(window)
@@ -93,16 +77,13 @@ void FileActions::saveDataTo(const QString& path)
     const auto shown = shown_();
     if (!shown)
         return;
-    trace::TraceOptions options;
-    options.figures = shown->figures;
-    options.frames = shown->frames;
-    save(path, [options](QIODevice& file) {
-        std::FILE* out = streamTo(file);
-        if (!out)
-            return QStringLiteral("it could not be opened for writing");
-        const bool written = trace::writeTrace(options, out, 1);
-        const bool closed = std::fclose(out) == 0;
-        return written && closed ? QString() : platform::failureOf(file);
+    const motion::ShipFigures figures = shown->figures;
+    const std::uint64_t frames = shown->frames;
+    save(path, [figures, frames](QIODevice& file) {
+        const auto out = [&file](std::string_view text) {
+            return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+        };
+        return analysis::writeTraceCsv(figures, frames, 1, out) ? QString() : platform::failureOf(file);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "analysis/grid.h"
+#include "analysis/csv.h"
 #include "tests/support/gridtrace.h"
 #include "tests/support/tracesummary.h"
 

@@ -1,4 +1,5 @@
 #include "analysis/orbit.h"
+#include "analysis/csv.h"
 
 #include <gtest/gtest.h>
 
@@ -358,26 +359,14 @@ TEST(Analyse, EndsOnTheSameFrameAsOneFrameAtATime)
     // analyse computes frames in blocks; a run must still end at its own frame, whether that
     // falls at, before or after a block's end, and give what the tally fed one frame at a
     // time gives.
-    const auto oneAtATime = [](const motion::ShipFigures& f, std::optional<std::uint64_t> frames,
-                               unsigned lapsAfterSettled) {
+    const auto oneAtATime = [](const motion::ShipFigures& f, std::uint64_t frames) {
         motion::MotionState s;
         motion::setUpShip(s, f);
         int frameInTick = 0;
         OrbitTally tally(f);
-        bool settled = false;
-        for (std::uint64_t n = 0; n < frames.value_or(1'000'000); ++n) {
-            if (!tally.add(motion::computeFrame(s, frameInTick)) || frames)
-                continue;
-            if (settled) {
-                if (--lapsAfterSettled == 0)
-                    break;
-            } else if (tally.settled()) {
-                settled = true;
-                if (lapsAfterSettled == 0)
-                    break;
-            }
-        }
-        return analysis::summaryRow(tally.summary());
+        for (std::uint64_t n = 0; n < frames; ++n)
+            tally.add(motion::computeFrame(s, frameInTick));
+        return tally;
     };
     const motion::ShipFigures ships[] = {{}, {.delta = 0.25}, {.maxSpeed = 20000, .baseOrbit = 30000}};
     for (const motion::ShipFigures& f : ships) {
@@ -388,18 +377,74 @@ TEST(Analyse, EndsOnTheSameFrameAsOneFrameAtATime)
             const Summary s = analysis::analyse(f, {.frames = frames, .cap = 1'000'000, .lapsAfterSettled = 0, .cancel = nullptr}, &trace);
             EXPECT_EQ(s.frames, frames);
             EXPECT_EQ(trace.frames.size(), frames);
-            EXPECT_EQ(analysis::summaryRow(s), oneAtATime(f, frames, 0));
+            EXPECT_EQ(analysis::summaryRow(s), analysis::summaryRow(oneAtATime(f, frames).summary()));
         }
+        // "Until settled" ends with the frame that completes the first settled lap: one frame
+        // less is a lap less and not settled. Each lap after it ends the same way.
+        const Summary first = analysis::analyse(f);
+        ASSERT_TRUE(first.settled);
+        const OrbitTally before = oneAtATime(f, first.frames - 1);
+        EXPECT_FALSE(before.settled());
+        EXPECT_EQ(before.summary().laps + 1, first.laps);
         for (unsigned extra : {0u, 1u, 2u, 3u}) {
             SCOPED_TRACE(extra);
             const Summary s = analysis::analyse(f, {.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = extra, .cancel = nullptr});
             ASSERT_TRUE(s.settled);
-            EXPECT_EQ(analysis::summaryRow(s), oneAtATime(f, std::nullopt, extra));
+            EXPECT_EQ(s.laps, first.laps + extra);
+            EXPECT_EQ(s.frames, s.settledLap->firstFrame + s.settledLap->frames + 1);
+            EXPECT_EQ(analysis::summaryRow(s), analysis::summaryRow(oneAtATime(f, s.frames).summary()));
         }
     }
     // Cancelled before it starts: no frame at all.
     const std::atomic<bool> cancelled{true};
     EXPECT_EQ(analysis::analyse({}, {.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = 0, .cancel = &cancelled}).frames, 0u);
+}
+
+TEST(Analyse, AWatchSeesEveryFrameAndTheSummaryWhereTheRunSettled)
+{
+    // The analysis window plots laps past the settled one but shows the summary where the run
+    // settled: the row a run without more laps gives.
+    const motion::ShipFigures ships[] = {{}, {.maxSpeed = 20000, .baseOrbit = 30000},
+                                         {.maxSpeed = 20000, .baseOrbit = 100000, .mass = 3, .agility = 3.6, .delta = 0.05}};
+    for (const motion::ShipFigures& f : ships) {
+        SCOPED_TRACE(f.baseOrbit);
+        const Summary settled = analysis::analyse(f);
+        for (unsigned extra : {0u, 2u}) {
+            SCOPED_TRACE(extra);
+            analysis::Trace trace;
+            analysis::Watch watch;
+            std::uint64_t seen = 0, mismatched = 0;
+            watch.frame = [&](const Frame& frame, double r, double speed) {
+                const Frame& want = trace.frames.at(seen);
+                const bool same = motion::sameBits(frame.position.x, want.position.x) &&
+                                  motion::sameBits(frame.position.y, want.position.y) &&
+                                  motion::sameBits(frame.velocity.x, want.velocity.x) &&
+                                  motion::sameBits(frame.velocity.y, want.velocity.y) &&
+                                  motion::sameBits(r, trace.distance.at(seen)) &&
+                                  motion::sameBits(speed, trace.speed.at(seen));
+                mismatched += same ? 0 : 1;
+                ++seen;
+            };
+            const analysis::Horizon horizon{.frames = std::nullopt, .cap = 1'000'000, .lapsAfterSettled = extra, .cancel = nullptr};
+            const Summary end = analysis::analyse(f, horizon, &trace, &watch);
+            EXPECT_EQ(seen, end.frames);
+            EXPECT_EQ(mismatched, 0u);
+            ASSERT_TRUE(watch.settled);
+            EXPECT_EQ(analysis::summaryRow(*watch.settled), analysis::summaryRow(settled));
+            // Without a trace to read again, the second pass runs the ship once more.
+            analysis::Watch alone;
+            analysis::analyse(f, horizon, nullptr, &alone);
+            ASSERT_TRUE(alone.settled);
+            EXPECT_EQ(analysis::summaryRow(*alone.settled), analysis::summaryRow(settled));
+        }
+    }
+    // A run that never settles leaves it empty; so does a horizon of frames.
+    analysis::Watch none;
+    none.settled = Summary{};
+    analysis::analyse({.baseOrbit = 0}, {.frames = std::nullopt, .cap = 20000, .lapsAfterSettled = 2, .cancel = nullptr}, nullptr, &none);
+    EXPECT_FALSE(none.settled);
+    analysis::analyse({}, {.frames = 100000, .cap = 1'000'000, .lapsAfterSettled = 2, .cancel = nullptr}, nullptr, &none);
+    EXPECT_FALSE(none.settled);
 }
 
 TEST(Analyse, MirrorImagesCountTheSameLaps)

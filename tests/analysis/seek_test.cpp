@@ -1,4 +1,5 @@
 #include "analysis/seek.h"
+#include "analysis/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/parallelfor.h"
+#include "tests/support/startingonly.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,9 @@
 
 namespace {
 
-/// A starter that starts `allowed` threads, then refuses with `refusal` as the system does
-/// when it has none (or no memory) left.
-template <typename Refusal>
-platform::ThreadStarter startingOnly(int allowed, Refusal refusal)
-{
-    return [allowed, refusal](std::function<void()> work) mutable {
-        if (allowed-- <= 0)
-            throw refusal;
-        return std::jthread(std::move(work));
-    };
-}
+using testsupport::startingOnly;
 
-const std::system_error noThread(std::make_error_code(std::errc::resource_unavailable_try_again));
+const std::system_error noThread = testsupport::noThreadLeft();
 
 } // namespace
 

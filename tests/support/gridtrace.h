@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/csv.h"
 #include "analysis/grid.h"
 
 #include <string>

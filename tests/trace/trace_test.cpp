@@ -1,4 +1,5 @@
 #include "trace/trace.h"
+#include "tests/support/startingonly.h"
 
 #include "analysis/orbit.h"
 #include "motion/integrator.h"
@@ -364,7 +365,7 @@ struct CommandResult {
 };
 
 /// trevalo-trace run in-process with `start` starting its threads.
-CommandResult command(std::vector<std::string_view> args, const trace::ThreadStarter& start = trace::startThread)
+CommandResult command(std::vector<std::string_view> args, const platform::ThreadStarter& start = platform::startThread)
 {
     CommandResult r{};
     std::string* texts[] = {&r.out, &r.err};
@@ -380,16 +381,7 @@ CommandResult command(std::vector<std::string_view> args, const trace::ThreadSta
     return r;
 }
 
-/// A starter that starts `allowed` threads, then refuses as the system does when it has
-/// none left.
-trace::ThreadStarter startingOnly(int allowed)
-{
-    return [allowed](std::function<void()> work) mutable {
-        if (allowed-- <= 0)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::jthread(std::move(work));
-    };
-}
+using testsupport::startingOnly;
 
 } // namespace
 

@@ -194,10 +194,13 @@ void declareOptions(CLI::App& app, Reading& r)
             refuse("option " + name + ": " + quote(text) + " is not a whole number from 1 to 4096");
         r.options.jobs = static_cast<unsigned>(n);
     });
-    flag("--hash", "print the golden ships' hashes: ship, frames, FNV-1a of the\nframes' bits, options", "Frames",
-         [&r] { r.options.hash = true; })
-        ->excludes(summary)
-        ->excludes(seek);
+    CLI::Option* hash =
+        flag("--hash", "print the golden ships' hashes: ship, frames, FNV-1a of the\nframes' bits, options", "Frames",
+             [&r] { r.options.hash = true; });
+    // The table is fixed: any other option would be ignored without a word.
+    for (CLI::Option* other : app.get_options())
+        if (other != hash)
+            hash->excludes(other);
 
     // Declared last, so that it is listed last.
     app.set_help_flag("-h,--help", "show this text")->group("Running")->disable_flag_override();

@@ -95,9 +95,12 @@ TEST(GoldenHashes, HashOptionPrintsTheTable)
         ASSERT_TRUE(parsed.error.empty()) << parsed.error;
         EXPECT_TRUE(motion::sameBits(parsed.options.figures, ship.figures)) << ship.name;
     }
-    for (const char* other : {"--summary", "--seek=mass=1:2"}) {
+    // The table is fixed: once --frames, --every, --jobs and the figures were quietly ignored.
+    EXPECT_FALSE(trace::parseOptions(std::vector<std::string_view>{"--hash", "--seek=mass=1:2"}).error.empty());
+    for (const char* other : {"--summary", "--frames=10", "--every=2", "--jobs=2", "--mass=3"}) {
         const std::vector<std::string_view> args = {"--hash", other};
-        EXPECT_FALSE(trace::parseOptions(args).error.empty()) << other;
+        const std::string error = trace::parseOptions(args).error;
+        EXPECT_NE(error.find("does not go with --hash"), std::string::npos) << other << ": " << error;
     }
 }
 

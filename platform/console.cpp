@@ -27,4 +27,37 @@ void setBinaryMode(std::FILE* stream)
 #endif
 }
 
+std::string wellFormedText(std::string_view text)
+{
+    std::string out;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = byte(i);
+        // The length of a well-formed sequence starting here, or 0.
+        std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (n > 1) {
+            // The second byte's range excludes overlong forms, surrogates and code points
+            // beyond U+10FFFF; the others are plain continuation bytes.
+            const unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+            if (i + n > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+                n = 0;
+            for (std::size_t k = 2; n && k < n; ++k)
+                if ((byte(i + k) & 0xc0) != 0x80)
+                    n = 0;
+        }
+        if (n == 0) {
+            constexpr char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 } // namespace platform

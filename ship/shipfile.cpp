@@ -1,5 +1,6 @@
 #include "ship/shipfile.h"
 
+#include "platform/console.h"
 #include "ship/jsonscreen.h"
 
 #include <nlohmann/json.hpp>
@@ -32,41 +33,6 @@ constexpr std::string_view SessionFormat = "trevalo-session";
 double numberOf(const Figures& f, Field field)
 {
     return f.*motion::memberOf(field);
-}
-
-/// `text` with every byte that is not part of well-formed UTF-8 written as \xNN, so that
-/// a message quoting a file never hands a terminal or a window broken text.
-std::string readable(std::string_view text)
-{
-    std::string out;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = byte(i);
-        // The length of a well-formed sequence starting here, or 0.
-        std::size_t n = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-        if (n > 1) {
-            // The second byte's range excludes overlong forms, surrogates and code points
-            // beyond U+10FFFF; the others are plain continuation bytes.
-            const unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
-            const unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
-            if (i + n > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-                n = 0;
-            for (std::size_t k = 2; n && k < n; ++k)
-                if ((byte(i + k) & 0xc0) != 0x80)
-                    n = 0;
-        }
-        if (n == 0) {
-            constexpr char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, n));
-        i += n;
-    }
-    return out;
 }
 
 /// A JSON number that reads back to exactly `value` (finite).
@@ -259,14 +225,14 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     // Screened first, so that the tree is built only from text that is JSON, shallow and of
     // bounded size.
     if (std::string wrong = screenJson(text); !wrong.empty()) {
-        error = readable(wrong);
+        error = platform::wellFormedText(wrong);
         return std::nullopt;
     }
     json top;
     try {
         top = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) {
-        error = readable("is not JSON (" + parserMessage(e) + ")"); // not reached after the screen
+        error = platform::wellFormedText("is not JSON (" + parserMessage(e) + ")"); // not reached after the screen
         return std::nullopt;
     }
     const auto format = top.is_object() ? top.find("format") : top.end();

@@ -88,7 +88,8 @@ struct ParsedOptions {
 /// be a range start:stop:step or a comma list, with --summary.
 ParsedOptions parseOptions(std::span<const std::string_view> args);
 
-/// `text` in single quotes, control characters escaped, so that a message stays on one line.
+/// `text` in single quotes, control characters and bytes that are not UTF-8 escaped (\xff), so
+/// that a message stays one line of text.
 std::string quote(std::string_view text);
 
 /// The usage text printed by --help.

@@ -1,5 +1,6 @@
 #include "trace/values.h"
 
+#include "platform/console.h"
 #include "run/fieldtext.h"
 
 #include <charconv>
@@ -103,7 +104,8 @@ std::string quote(std::string_view text)
             out.push_back(c);
         }
     }
-    return out + "'";
+    // Bytes that are not UTF-8 would show as garbage, or be taken by a terminal for a command.
+    return platform::wellFormedText(out) + "'";
 }
 
 Sweep::Sweep(const motion::ShipFigures& f)

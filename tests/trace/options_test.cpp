@@ -82,6 +82,11 @@ TEST(TraceOptions, RejectsBadArgumentsNamingOptionAndText)
         {{"frames"}, "unknown option 'frames'"},
         {{"--mass", "1\n2"}, "--mass: '1\\x0a2'"}, // found by fuzzing: the message kept the line break
         {{"--x\r"}, "unknown option '--x\\x0d'"},
+        // Bytes that are not UTF-8 are escaped too; UTF-8 is kept as it is.
+        {{"--mass", "1\xff"}, "--mass: '1\\xff'"},
+        {{"--mass", "\xc3\xa9\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82"},
+         "--mass: '\xc3\xa9\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82'"},
+        {{"--x\xfe"}, "unknown option '--x\\xfe'"},
         {{"--summary=false"}, "option --summary takes no value"}, // once quietly printed a trace
         {{"--summary=0", "--frames", "3"}, "option --summary takes no value"},
         {{"--help=no"}, "option --help takes no value"},

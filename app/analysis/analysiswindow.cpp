@@ -32,11 +32,6 @@ constexpr int Gap = 8; // between the dialog and the window beside it
 constexpr QSize NarrowestBeside(800, 480);
 constexpr int SideWidth = 360; // the figures beside the plots, at most
 
-bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
-{
-    return motion::sameBits(a, b); // NaN equals itself here, as it should
-}
-
 /// The window's analysis as the workbench keeps it, for a loaded entry's analysis.
 WorkbenchController::Compute forWorkbench(AnalysisWindow::Compute compute)
 {
@@ -255,9 +250,9 @@ void AnalysisWindow::request(const motion::ShipFigures& figures)
 {
     if (!isVisible())
         return; // see showEvent
-    if (analysis_.busy() && requested_ && sameFigures(*requested_, figures))
+    if (analysis_.busy() && requested_ && motion::sameBits(*requested_, figures))
         return; // under way
-    if (shown_ && sameFigures(shown_->figures, figures) && failure_->text().isEmpty()) {
+    if (shown_ && motion::sameBits(shown_->figures, figures) && failure_->text().isEmpty()) {
         analysis_.cancel(); // back to what is shown
         requested_.reset();
         return;
@@ -315,7 +310,7 @@ void AnalysisWindow::frameDrawn(std::int32_t step)
 
 void AnalysisWindow::applyCursor()
 {
-    const bool show = running_ && cursorStep_ && shown_ && sameFigures(shown_->figures, *running_);
+    const bool show = running_ && cursorStep_ && shown_ && motion::sameBits(shown_->figures, *running_);
     cursorTime_.reset();
     if (show)
         cursorTime_ = static_cast<double>(*cursorStep_) * running_->delta / motion::FramesPerTick;

@@ -1,5 +1,6 @@
 #include "app/analysis/plotsview.h"
 
+#include "app/map/mapcanvas.h"
 #include "app/workbench/chartnavigator.h"
 #include "app/workbench/roundaxis.h"
 
@@ -64,7 +65,7 @@ PlotsView::PlotsView(QWidget* parent)
     : QWidget(parent)
 {
     distanceSeries_ = lineSeries(QStringLiteral("distance"), QColor(0xC0, 0, 0)); // the title says from where
-    orbitLine_ = lineSeries(QStringLiteral("BaseOrbit"), QColor::fromRgba(Aqua), Qt::SolidLine, 2);
+    orbitLine_ = lineSeries(figureTitle(analysis::Figure::BaseOrbit), QColor::fromRgba(Aqua), Qt::SolidLine, 2);
     bandLow_ = new QLineSeries(this); // an area series does not own its bounds
     bandHigh_ = new QLineSeries(this);
     auto* band = new QAreaSeries(bandHigh_, bandLow_);
@@ -74,7 +75,7 @@ PlotsView::PlotsView(QWidget* parent)
     captureLine_ = lineSeries(QStringLiteral("capture"), QColor(0, 0x80, 0), Qt::DashLine);
 
     speedSeries_ = lineSeries(QStringLiteral("speed"), QColor(0, 0, 0xC0));
-    maxSpeedLine_ = lineSeries(QStringLiteral("MaxSpeed"), QColor(0x80, 0x80, 0x80), Qt::DashLine);
+    maxSpeedLine_ = lineSeries(figureTitle(analysis::Figure::MaxSpeed), QColor(0x80, 0x80, 0x80), Qt::DashLine);
 
     distanceView_ = chartView(QStringLiteral("Distance from the centre"), QStringLiteral("length units"),
                               {band, orbitLine_, distanceSeries_, captureLine_});

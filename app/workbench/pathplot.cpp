@@ -2,6 +2,7 @@
 
 #include "app/workbench/chartnavigator.h"
 #include "app/workbench/roundaxis.h"
+#include "motion/figures.h"
 
 #include <QChart>
 #include <QFontMetrics>
@@ -39,7 +40,8 @@ PathPlot::PathPlot(QWidget* parent)
     chart()->addAxis(x_, Qt::AlignBottom);
     chart()->addAxis(y_, Qt::AlignLeft);
     circle_ = new QLineSeries;
-    circle_->setName(QStringLiteral("BaseOrbit"));
+    const std::string_view orbit = motion::infoOf(motion::Field::BaseOrbit).label;
+    circle_->setName(QString::fromLatin1(orbit.data(), static_cast<qsizetype>(orbit.size())));
     circle_->setPen(QPen(QColor::fromRgba(Aqua), 2));
     current_ = new QLineSeries;
     current_->setName(QStringLiteral("current"));

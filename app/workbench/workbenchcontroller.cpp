@@ -17,11 +17,6 @@
 
 namespace {
 
-bool sameFigures(const motion::ShipFigures& a, const motion::ShipFigures& b)
-{
-    return motion::sameBits(a, b); // NaN equals itself here, as it should
-}
-
 std::string legendName(const tuning::Entry& entry)
 {
     return entry.name.empty() ? entry.label : entry.name;
@@ -106,7 +101,7 @@ void WorkbenchController::resultShown(const Analysed& result)
     // and a run's figures were taken when it started.
     if (dialog_ && !dialog_->runFigures()) {
         const ship::Figures fields = dialog_->figures();
-        if (sameFigures(fields.motion(), current_->figures))
+        if (motion::sameBits(fields.motion(), current_->figures))
             record(fields, true);
     }
     attach(*current_);
@@ -139,10 +134,10 @@ void WorkbenchController::attach(const Analysed& result)
         return;
     const auto& entries = history_.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!sameFigures(entries[i].figures.motion(), result.figures))
+        if (!motion::sameBits(entries[i].figures.motion(), result.figures))
             continue;
         Kept& kept = kept_[entries[i].id];
-        if (kept.series && sameFigures(kept.of, result.figures) && entries[i].summary)
+        if (kept.series && motion::sameBits(kept.of, result.figures) && entries[i].summary)
             continue;
         kept = Kept{result.figures, result.series};
         history_.setSummary(i, result.summary);

@@ -11,6 +11,23 @@
 
 namespace testsupport {
 
+/// The dialog's edit box `id`.
+inline QLineEdit* field(const CKeshDlg& dlg, int id)
+{
+    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
+}
+/// Types `text` over the field `id`, a keystroke at a time, as a user does.
+inline void typeInto(const CKeshDlg& dlg, int id, const char* text)
+{
+    field(dlg, id)->selectAll();
+    QTest::keyClicks(field(dlg, id), QString::fromUtf8(text));
+}
+/// Waits until `win` shows the analysis of what it was asked for last.
+inline bool analysed(AnalysisWindow* win)
+{
+    return win && waitUntil([win] { return win->shown() && !win->busy(); });
+}
+
 /// The main dialog shown with the analysis window open beside it, as a user has them, and
 /// what the window tests do with them: type into a field, wait for the window to settle.
 class AnalysisFixture : public ::testing::Test {
@@ -31,18 +48,9 @@ protected:
         ASSERT_NE(win, nullptr);
     }
     /// Waits until the window shows the analysis of what it was asked for last.
-    bool settled()
-    {
-        return waitUntil([this] { return win->shown() && !win->busy(); });
-    }
-    /// The dialog's edit box `id`.
-    QLineEdit* field(int id) const { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
-    /// Types `text` over the field `id`, a keystroke at a time, as a user does.
-    void type(int id, const char* text)
-    {
-        field(id)->selectAll();
-        QTest::keyClicks(field(id), QString::fromUtf8(text));
-    }
+    bool settled() { return analysed(win); }
+    QLineEdit* field(int id) const { return testsupport::field(dlg, id); }
+    void type(int id, const char* text) { typeInto(dlg, id, text); }
 
     CKeshDlg dlg;
     AnalysisWindow* win = nullptr;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +21,16 @@ inline std::string written(const std::function<bool(std::FILE*)>& write)
     std::fclose(f);
     std::string out(data, size);
     std::free(data);
+    return out;
+}
+
+/// The lines of `text`, without their ends.
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "ship/shipfile.h"
+#include "tests/support/analysisfixture.h"
 #include "tests/support/modal.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <memory>
 
+using testsupport::field;
 using testsupport::waitUntil;
 
 namespace {
@@ -87,26 +89,18 @@ bool settled(CKeshDlg& dlg)
     return waitUntil([&] { return !dlg.sessionStore()->path().isEmpty() || !dlg.sessionStore()->failure().isEmpty(); });
 }
 
-QLineEdit* field(CKeshDlg& dlg, int id)
-{
-    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id));
-}
-
 /// Types `text` over the field and waits for the analysis window to show it.
 bool type(CKeshDlg& dlg, int id, const char* text)
 {
-    field(dlg, id)->selectAll();
-    QTest::keyClicks(field(dlg, id), QString::fromUtf8(text));
-    AnalysisWindow* win = dlg.analysisWindow();
-    return waitUntil([&] { return !dlg.figuresSettling() && win->shown() && !win->busy(); });
+    testsupport::typeInto(dlg, id, text);
+    return waitUntil([&] { return !dlg.figuresSettling(); }) && testsupport::analysed(dlg.analysisWindow());
 }
 
 /// Opens the analysis window and waits for its first analysis.
 bool openAnalysis(CKeshDlg& dlg)
 {
     dlg.openAnalysis();
-    AnalysisWindow* win = dlg.analysisWindow();
-    return win && waitUntil([&] { return win->shown() && !win->busy(); });
+    return testsupport::analysed(dlg.analysisWindow());
 }
 
 std::optional<ship::Session> readSession(const QString& path)

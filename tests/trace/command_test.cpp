@@ -1,0 +1,150 @@
+#include "trace/trace.h"
+#include "tests/support/startingonly.h"
+#include "tests/support/written.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// trevalo-trace as a command: exit statuses, messages, and threads that cannot be had.
+
+using testsupport::lines;
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string out, err;
+};
+
+/// trevalo-trace run in-process with `start` starting its threads.
+CommandResult command(std::vector<std::string_view> args, const platform::ThreadStarter& start = platform::startThread)
+{
+    CommandResult r{};
+    std::string* texts[] = {&r.out, &r.err};
+    char* data[2] = {};
+    std::size_t size[2] = {};
+    std::FILE* f[2] = {open_memstream(&data[0], &size[0]), open_memstream(&data[1], &size[1])};
+    r.status = trace::runCommand(args, f[0], f[1], start);
+    for (int k = 0; k < 2; ++k) {
+        std::fclose(f[k]);
+        texts[k]->assign(data[k], size[k]);
+        std::free(data[k]);
+    }
+    return r;
+}
+
+using testsupport::startingOnly;
+
+} // namespace
+
+TEST(TraceCommand, NoThreadToBeHadIsExitOneWithAMessage)
+{
+    const std::vector<std::vector<std::string_view>> asks = {
+        {"--summary", "--jobs", "4", "--agility", "1:2:0.5"},
+        {"--jobs", "4096", "--frames", "100"},
+    };
+    for (const auto& args : asks) {
+        SCOPED_TRACE(args.size());
+        const CommandResult r = command(args, startingOnly(0));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("trevalo-trace: cannot start a thread: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    // One job needs no thread of its own: a trace, a summary or a sweep (a sweep once failed).
+    for (const auto& args : std::vector<std::vector<std::string_view>>{
+             {"--frames", "3", "--jobs", "1"},
+             {"--summary", "--jobs", "1", "--agility", "1:2:0.5", "--frames", "100"},
+             {"--summary", "--jobs", "4"}}) {
+        const CommandResult r = command(args, startingOnly(0));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, command(args).out);
+    }
+}
+
+TEST(TraceCommand, FewerThreadsThanJobsGiveTheSameOutput)
+{
+    const std::vector<std::string_view> sweep = {"--summary", "--agility", "1:3:0.25", "--delta", "1,0.5",
+                                                 "--frames", "2000", "--jobs", "6"};
+    const CommandResult all = command(sweep);
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(lines(all.out).size(), 19u);
+    for (int allowed : {1, 2, 5}) {
+        SCOPED_TRACE(allowed);
+        const CommandResult some = command(sweep, startingOnly(allowed));
+        EXPECT_EQ(some.status, 0) << some.err;
+        EXPECT_EQ(some.out, all.out);
+    }
+
+    const std::vector<std::string_view> trace = {"--frames", "100000", "--every", "3", "--jobs", "64"};
+    const CommandResult many = command(trace);
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(lines(many.out).size(), 33335u);
+    EXPECT_EQ(command(trace, startingOnly(2)).out, many.out);
+    EXPECT_EQ(command({"--frames", "100000", "--every", "3", "--jobs", "1"}).out, many.out);
+}
+
+TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
+{
+    const CommandResult r = command({"--summary=false", "--frames", "3"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
+}
+
+// --help with other options prints the help alone and succeeds, unless a value given with
+// it is bad; a refused command line prints one line and nothing else.
+TEST(TraceCommand, HelpAndRefusalsHaveTheirExitStatus)
+{
+    const struct {
+        std::vector<std::string_view> args;
+        int status;
+    } cases[] = {
+        {{"--help", "--frames", "3"}, 0},
+        {{"--summary", "-h"}, 0},
+        {{"--help", "--every", "2", "--summary"}, 0},
+        {{"--help", "--frames", "x"}, 2},
+        {{"--frames", "-1"}, 2},
+        {{"--frames", "1e99"}, 2},
+        {{"--jobs", "0"}, 2},
+        {{"--frames", "3", "--jobs"}, 2},
+        {{"--shard", "1/2"}, 2},
+        {{"--speed", "3"}, 2},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = command(c.args);
+        SCOPED_TRACE(std::string(c.args.front()) + " ... " + std::string(c.args.back()));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, trace::usageText());
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("trevalo-trace: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        }
+    }
+}
+
+
+// --help whose output cannot be written says so, as every other failed write does.
+TEST(TraceCommand, AHelpThatCannotBeWrittenSaysSo)
+{
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full)
+        GTEST_SKIP() << "no /dev/full here";
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&data, &size);
+    const std::vector<std::string_view> args = {"--help"};
+    EXPECT_EQ(trace::runCommand(args, full, err), 1);
+    std::fclose(full);
+    std::fclose(err);
+    const std::string message(data, size);
+    std::free(data);
+    EXPECT_EQ(message.rfind("trevalo-trace: writing the output: ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+}

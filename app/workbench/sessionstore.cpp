@@ -8,6 +8,7 @@
 #include <QLockFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,6 +98,14 @@ std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
         }
         claimed_.push_back(std::move(slot));
     }
+    // While the user answers, only the files offered and one to write stay held: a program
+    // started meanwhile takes a file of its own instead of finding every one taken.
+    bool spare = false;
+    std::erase_if(claimed_, [&spare](const Slot& slot) {
+        if (!slot.empty)
+            return false;
+        return std::exchange(spare, true);
+    });
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.saved > b.saved; });
     return kept;
 }

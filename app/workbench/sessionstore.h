@@ -52,7 +52,8 @@ public:
     QString folder() const { return folder_; }
 
     /// Takes the files no running program holds and returns those holding entries, newest
-    /// first. A damaged, foreign or newer-version file is renamed
+    /// first; of the rest it keeps one to write and lets the others go at once, so that a
+    /// program started while the user answers finds one. A damaged, foreign or newer-version file is renamed
     /// `<name>.damaged-<time>.json` and `setAside` gets one line saying why and where.
     /// Empty when the folder cannot be used; then `failure()` says why.
     std::vector<Kept> claim(QStringList& setAside);

@@ -136,11 +136,13 @@ void CKeshDlg::offerKeptSessions()
         box.setObjectName(QStringLiteral("restoreSession"));
         const std::size_t n = k.session.history.size();
         const QString entries = n == 1 ? tr("1 entry") : tr("%1 entries").arg(n);
-        box.setInformativeText(tr("It holds %1, kept %2 in %3.")
+        box.setInformativeText(tr("It holds %1, kept %2 in %3.\nLater leaves it for the next start.")
                                    .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
                                         QDir::toNativeSeparators(k.path)));
         QAbstractButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
-        box.addButton(tr("Start fresh"), QMessageBox::RejectRole);
+        QAbstractButton* fresh = box.addButton(tr("Start fresh"), QMessageBox::DestructiveRole);
+        // Escape (or closing the box) decides nothing: the session waits for the next start.
+        box.setEscapeButton(box.addButton(tr("Later"), QMessageBox::RejectRole));
         box.setDefaultButton(qobject_cast<QPushButton*>(restore));
         box.exec();
         if (box.clickedButton() == restore && !isDestroyed()) {
@@ -149,6 +151,8 @@ void CKeshDlg::offerKeptSessions()
             openSession(k.session);
             break;
         }
+        if (box.clickedButton() != fresh)
+            break;
         store_->discard(k.path);
     }
     store_->settle(restored);

@@ -104,7 +104,7 @@ void CKeshDlg::setSessionFolder(const QString& folder)
     delete store_;
     store_ = new SessionStore(folder, this);
     connect(store_, &SessionStore::failed, this, &CKeshDlg::sessionNotKept);
-    store_->setSource([this](std::string& error) {
+    store_->setSource([this] {
         ship::Session session;
         if (analysis_)
             session = analysis_->workbench()->session();
@@ -112,9 +112,7 @@ void CKeshDlg::setSessionFolder(const QString& folder)
             session = *session_;
         else
             session.current = figures();
-        // The kept session must not stop being written because one try was infinite.
-        std::size_t leftOut = 0;
-        return ship::writeSession(ship::writableSession(std::move(session), leftOut), error);
+        return session;
     });
 }
 

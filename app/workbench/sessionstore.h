@@ -36,8 +36,9 @@ public:
     /// Most programs that keep a session in one folder at once.
     static constexpr int MaxInstances = 9;
 
-    /// The session file's text, or none with `error` set when it cannot be written.
-    using Source = std::function<std::optional<std::string>(std::string& error)>;
+    /// The session to keep. Only taking it runs on this thread: its text is made on the
+    /// job thread, as a long note makes it a matter of tenths of a second.
+    using Source = std::function<ship::Session()>;
 
     /// A session left by a program that has gone.
     struct Kept {

@@ -71,7 +71,7 @@ void CKeshDlg::openAnalysis()
             handle->setTransientParent(nullptr);
         connect(analysis_->workbench(), &WorkbenchController::changed, this, &CKeshDlg::sessionChanged);
         if (session_) {
-            analysis_->loadSession(*session_);
+            analysis_->loadSession(*session_, sessionSaved_);
             session_.reset();
         }
     }
@@ -146,7 +146,7 @@ void CKeshDlg::offerKeptSessions()
         if (box.clickedButton() == restore && !isDestroyed()) {
             restored = k.path;
             setFigures(k.session.current);
-            openSession(k.session);
+            openSession(k.session, false); // kept, not saved: opening another asks first
             break;
         }
         if (box.clickedButton() != fresh)
@@ -210,12 +210,14 @@ void CKeshDlg::applyStartupFields()
         openSession(*startup_.session);
 }
 
-void CKeshDlg::openSession(const ship::Session& session)
+void CKeshDlg::openSession(const ship::Session& session, bool saved)
 {
-    if (analysis_)
-        analysis_->loadSession(session);
-    else
+    if (analysis_) {
+        analysis_->loadSession(session, saved);
+    } else {
         session_ = session;
+        sessionSaved_ = saved;
+    }
     if (isVisible())
         openAnalysis();
 }

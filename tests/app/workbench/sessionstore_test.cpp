@@ -459,3 +459,27 @@ TEST(SessionKept, OpeningASessionOverUnsavedEntriesAsksFirst)
         dlg.reject();
     }
 }
+
+// A restored session is held in no file the user chose: opening another over it asks
+// first, or the kept copy, its only one, would be written over a second later.
+TEST(SessionKept, OpeningASessionOverARestoredOneAsksFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+    const QString otherPath = dir.filePath("other.json");
+    ASSERT_TRUE(writeOneEntry(otherPath));
+    std::unique_ptr<CKeshDlg> dlg;
+    {
+        Answers restore({"Restore"});
+        dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+    }
+    ASSERT_NE(dlg->analysisWindow(), nullptr);
+    WorkbenchController* bench = dlg->analysisWindow()->workbench();
+    EXPECT_TRUE(bench->unsaved());
+    Answers cancel({"Cancel"});
+    EXPECT_FALSE(dlg->openFile(otherPath));
+    ASSERT_EQ(cancel.asked.size(), 1);
+    EXPECT_TRUE(cancel.asked[0].startsWith("saveFirst: ")) << cancel.asked[0].toStdString();
+    dlg->reject();
+}

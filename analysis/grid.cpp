@@ -2,6 +2,7 @@
 
 #include "analysis/csv.h"
 #include "analysis/logaxis.h"
+#include "motion/floatmode.h"
 #include "platform/parallelfor.h"
 
 #include <algorithm>
@@ -35,6 +36,9 @@ std::string axisError(const Axis& axis)
 
 std::vector<double> axisValues(const Axis& axis)
 {
+    // The values are a map's figures: the steps and the logarithms round as the default
+    // mode does whatever mode the caller left on.
+    const motion::DefaultFloatMode mode;
     std::vector<double> v(axis.count);
     if (axis.scale == AxisScale::Linear) {
         for (std::size_t i = 0; i < axis.count; ++i)

@@ -1,6 +1,7 @@
 #include "analysis/seek.h"
 
 #include "analysis/csv.h"
+#include "motion/floatmode.h"
 #include "platform/parallelfor.h"
 
 #include <boost/math/tools/roots.hpp>
@@ -217,6 +218,9 @@ double sampleAt(double start, double stop, std::uint64_t i, std::uint64_t sample
 CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, double stop, std::uint64_t samples,
                              double target, unsigned jobs, const std::atomic<bool>* cancel)
 {
+    // The samples, the midpoints and the outcome round as the default mode does, on this
+    // thread and on each worker (a thread's mode is its own).
+    const motion::DefaultFloatMode mode;
     CrossingSearch out;
     // Values closer than the step's precision coincide; each is sampled once.
     std::vector<double> xs;
@@ -228,6 +232,7 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     }
     std::vector<std::optional<double>> ys(xs.size());
     platform::parallelFor(xs.size(), jobs, [&](std::uint64_t i) {
+        const motion::DefaultFloatMode workerMode;
         if (!cancelled(cancel))
             if (const std::optional<double> y = outcome(xs[i]); y && !std::isnan(*y))
                 ys[i] = y;
@@ -261,6 +266,7 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     std::vector<std::uint64_t> evaluations(items.size()), split(items.size());
     std::atomic<bool> stopped{false};
     platform::parallelFor(items.size(), jobs, [&](std::uint64_t k) {
+        const motion::DefaultFloatMode workerMode;
         const std::size_t i = items[k].i;
         if (!items[k].bracket) {
             found[k] = Crossing{AnswerKind::Root, xs[i], *ys[i], xs[i], *ys[i]};

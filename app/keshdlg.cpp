@@ -71,7 +71,7 @@ void CKeshDlg::openAnalysis()
             handle->setTransientParent(nullptr);
         connect(analysis_->workbench(), &WorkbenchController::changed, this, &CKeshDlg::sessionChanged);
         if (session_) {
-            analysis_->loadSession(*session_);
+            analysis_->loadSession(*session_, sessionSaved_);
             session_.reset();
         }
     }
@@ -104,7 +104,7 @@ void CKeshDlg::setSessionFolder(const QString& folder)
     delete store_;
     store_ = new SessionStore(folder, this);
     connect(store_, &SessionStore::failed, this, &CKeshDlg::sessionNotKept);
-    store_->setSource([this](std::string& error) {
+    store_->setSource([this] {
         ship::Session session;
         if (analysis_)
             session = analysis_->workbench()->session();
@@ -112,9 +112,7 @@ void CKeshDlg::setSessionFolder(const QString& folder)
             session = *session_;
         else
             session.current = figures();
-        // The kept session must not stop being written because one try was infinite.
-        std::size_t leftOut = 0;
-        return ship::writeSession(ship::writableSession(std::move(session), leftOut), error);
+        return session;
     });
 }
 
@@ -136,19 +134,23 @@ void CKeshDlg::offerKeptSessions()
         box.setObjectName(QStringLiteral("restoreSession"));
         const std::size_t n = k.session.history.size();
         const QString entries = n == 1 ? tr("1 entry") : tr("%1 entries").arg(n);
-        box.setInformativeText(tr("It holds %1, kept %2 in %3.")
+        box.setInformativeText(tr("It holds %1, kept %2 in %3.\nLater leaves it for the next start.")
                                    .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
                                         QDir::toNativeSeparators(k.path)));
         QAbstractButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
-        box.addButton(tr("Start fresh"), QMessageBox::RejectRole);
+        QAbstractButton* fresh = box.addButton(tr("Start fresh"), QMessageBox::DestructiveRole);
+        // Escape (or closing the box) decides nothing: the session waits for the next start.
+        box.setEscapeButton(box.addButton(tr("Later"), QMessageBox::RejectRole));
         box.setDefaultButton(qobject_cast<QPushButton*>(restore));
         box.exec();
         if (box.clickedButton() == restore && !isDestroyed()) {
             restored = k.path;
             setFigures(k.session.current);
-            openSession(k.session);
+            openSession(k.session, false); // kept, not saved: opening another asks first
             break;
         }
+        if (box.clickedButton() != fresh)
+            break;
         store_->discard(k.path);
     }
     store_->settle(restored);
@@ -208,12 +210,14 @@ void CKeshDlg::applyStartupFields()
         openSession(*startup_.session);
 }
 
-void CKeshDlg::openSession(const ship::Session& session)
+void CKeshDlg::openSession(const ship::Session& session, bool saved)
 {
-    if (analysis_)
-        analysis_->loadSession(session);
-    else
+    if (analysis_) {
+        analysis_->loadSession(session, saved);
+    } else {
         session_ = session;
+        sessionSaved_ = saved;
+    }
     if (isVisible())
         openAnalysis();
 }

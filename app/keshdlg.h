@@ -72,7 +72,7 @@ private:
     void addSystemMenu(QMenu& menu);
     void applyStartupFields();
     /// Hands the session to the workbench, or keeps it until the window is first opened.
-    void openSession(const ship::Session& session);
+    void openSession(const ship::Session& session, bool saved = true);
     /// Offers the sessions kept by programs that have gone, then keeps this one's.
     void offerKeptSessions();
     void sessionChanged();
@@ -89,6 +89,7 @@ private:
     AnalysisWindow* analysis_ = nullptr; ///< a child: it closes with the dialog
     StartupFields startup_;
     std::optional<ship::Session> session_; ///< for the analysis window once it opens
+    bool sessionSaved_ = true;             ///< whether session_ is held in a file the user chose
     SessionStore* store_ = nullptr; ///< a child, or null
     std::string shipName_; ///< of the ship file opened last
     std::string shipNote_;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 #include <fcntl.h>
 #if defined(O_NONBLOCK)
@@ -70,6 +71,16 @@ bool writeFigures(std::string& out, const Figures& f, std::string_view indent, s
     out += indent;
     out += "}";
     return true;
+}
+
+/// `out`, or nothing with `error` set when it is longer than readFile reads: a file
+/// written that could not be opened again would lose what it holds at the next start.
+std::optional<std::string> readable(std::string out, std::string& error)
+{
+    if (out.size() <= MaxFileBytes)
+        return out;
+    error = "it would be larger than 10 MB, more than can be opened again (a note too long?)";
+    return std::nullopt;
 }
 
 void writeHeader(std::string& out, std::string_view format)
@@ -353,7 +364,7 @@ std::optional<std::string> writeShip(const Ship& ship, std::string& error)
     if (!writeFigures(out, ship.figures, "  ", error))
         return std::nullopt;
     out += "\n}\n";
-    return out;
+    return readable(std::move(out), error);
 }
 
 std::optional<std::string> writeSession(const Session& session, std::string& error)
@@ -380,7 +391,7 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
         out += "\n    }";
     }
     out += session.history.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    return readable(std::move(out), error);
 }
 
 Session writableSession(Session session, std::size_t& leftOut)

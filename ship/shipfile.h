@@ -83,7 +83,8 @@ std::optional<Contents> parse(std::string_view text, std::string& error);
 std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error);
 
 /// The text of a ship file, or nothing with `error` set when a figure is not finite (JSON
-/// has no number for an infinity or NaN, so such a ship cannot be written).
+/// has no number for an infinity or NaN, so such a ship cannot be written) or the text
+/// would be longer than MaxFileBytes (readFile would refuse it).
 std::optional<std::string> writeShip(const Ship& ship, std::string& error);
 /// The text of a session file, or nothing with `error` set (see writeShip).
 std::optional<std::string> writeSession(const Session& session, std::string& error);

@@ -211,9 +211,9 @@ void AnalysisWindow::hideEvent(QHideEvent* event)
     requested_.reset();
 }
 
-void AnalysisWindow::loadSession(const ship::Session& session)
+void AnalysisWindow::loadSession(const ship::Session& session, bool saved)
 {
-    workbench_->loadSession(session);
+    workbench_->loadSession(session, saved);
 }
 
 void AnalysisWindow::saveDataTo(const QString& path)

@@ -65,8 +65,8 @@ public:
     std::optional<double> cursorTime() const { return cursorTime_; }
     /// The tuning workbench: history, pins, comparison and path plot.
     WorkbenchController* workbench() const { return workbench_; }
-    /// Replaces the workbench's history with a session's.
-    void loadSession(const ship::Session& session);
+    /// Replaces the workbench's history with a session's (see WorkbenchController).
+    void loadSession(const ship::Session& session, bool saved = true);
     /// The map (Ctrl+M), or null before it was first opened.
     MapView* map() const { return map_; }
     /// Opens the map, making it when first asked for.

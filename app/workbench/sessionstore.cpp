@@ -8,6 +8,7 @@
 #include <QLockFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,16 @@ QString setAsideDamaged(const QString& path)
         return QFile::rename(path, target) ? target : QString();
     }
     return {};
+}
+
+/// Writes `session` to `path` as far as a file can hold it; why it failed, or empty.
+QString writeKept(const QString& path, const ship::Session& session)
+{
+    // A try with an infinite figure must not stop the rest being kept: it is left out.
+    std::size_t leftOut = 0;
+    std::string why;
+    const std::optional<std::string> text = ship::writeSession(ship::writableSession(session, leftOut), why);
+    return text ? platform::saveFile(path, QByteArray::fromStdString(*text)) : QString::fromStdString(why);
 }
 
 } // namespace
@@ -97,6 +108,14 @@ std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
         }
         claimed_.push_back(std::move(slot));
     }
+    // While the user answers, only the files offered and one to write stay held: a program
+    // started meanwhile takes a file of its own instead of finding every one taken.
+    bool spare = false;
+    std::erase_if(claimed_, [&spare](const Slot& slot) {
+        if (!slot.empty)
+            return false;
+        return std::exchange(spare, true);
+    });
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.saved > b.saved; });
     return kept;
 }
@@ -137,18 +156,10 @@ void SessionStore::writeNow()
     debounce_.stop();
     if (closed_ || path_.isEmpty() || !source_)
         return;
-    std::string why;
-    const std::optional<std::string> text = source_(why);
-    if (!text) {
-        report(QString::fromStdString(why));
-        return;
-    }
     if (!writer_)
         writer_ = std::make_unique<platform::JobRunner<QString>>(
             [this](platform::JobRunner<QString>::Outcome outcome) { written(outcome.result ? *outcome.result : outcome.error); });
-    writer_->start([path = path_, bytes = QByteArray::fromStdString(*text)](const std::atomic<bool>&) {
-        return platform::saveFile(path, bytes);
-    });
+    writer_->start([path = path_, session = source_()](const std::atomic<bool>&) { return writeKept(path, session); });
 }
 
 QString SessionStore::close()
@@ -159,11 +170,8 @@ QString SessionStore::close()
     debounce_.stop();
     writer_.reset(); // a write under way ends first, so this one is the last
     QString error;
-    if (!path_.isEmpty() && source_) {
-        std::string why;
-        const std::optional<std::string> text = source_(why);
-        error = text ? platform::saveFile(path_, QByteArray::fromStdString(*text)) : QString::fromStdString(why);
-    }
+    if (!path_.isEmpty() && source_)
+        error = writeKept(path_, source_());
     lock_.reset();
     claimed_.clear();
     return error;

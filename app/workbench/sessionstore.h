@@ -36,8 +36,9 @@ public:
     /// Most programs that keep a session in one folder at once.
     static constexpr int MaxInstances = 9;
 
-    /// The session file's text, or none with `error` set when it cannot be written.
-    using Source = std::function<std::optional<std::string>(std::string& error)>;
+    /// The session to keep. Only taking it runs on this thread: its text is made on the
+    /// job thread, as a long note makes it a matter of tenths of a second.
+    using Source = std::function<ship::Session()>;
 
     /// A session left by a program that has gone.
     struct Kept {
@@ -52,7 +53,8 @@ public:
     QString folder() const { return folder_; }
 
     /// Takes the files no running program holds and returns those holding entries, newest
-    /// first. A damaged, foreign or newer-version file is renamed
+    /// first; of the rest it keeps one to write and lets the others go at once, so that a
+    /// program started while the user answers finds one. A damaged, foreign or newer-version file is renamed
     /// `<name>.damaged-<time>.json` and `setAside` gets one line saying why and where.
     /// Empty when the folder cannot be used; then `failure()` says why.
     std::vector<Kept> claim(QStringList& setAside);

@@ -349,10 +349,10 @@ void WorkbenchController::contextMenu(const QPoint& at)
     menu.exec(historyView_->viewport()->mapToGlobal(at));
 }
 
-void WorkbenchController::loadSession(const ship::Session& session)
+void WorkbenchController::loadSession(const ship::Session& session, bool saved)
 {
     history_.load(session);
-    unsaved_ = false;
+    unsaved_ = !saved && !session.history.empty();
     kept_.clear();
     slots_.clear();
     tried_.clear();

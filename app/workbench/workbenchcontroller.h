@@ -95,8 +95,10 @@ public:
 
     /// Replaces the history with a session's: names, notes, pins and baseline, the entry
     /// with the session's current figures shown. Their series and summaries are computed
-    /// again on the workbench's job thread (the model is deterministic).
-    void loadSession(const ship::Session& session);
+    /// again on the workbench's job thread (the model is deterministic). `saved` is false
+    /// for a session kept from a program that ended, held in no file the user chose:
+    /// opening another over it asks first, as for entries made here.
+    void loadSession(const ship::Session& session, bool saved = true);
 
     /// The history and the dialog's figures, as a session file keeps them.
     ship::Session session() const { return history_.toSession(dialogFigures()); }

@@ -366,6 +366,31 @@ TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)
     EXPECT_TRUE(emptyBack->session->history.empty());
 }
 
+// What is written can be opened again: a note a file of that size cannot hold is refused
+// on writing (the last good file stays), never written to be refused on reading.
+TEST_F(TempDir, AFileTooLargeToOpenAgainIsNotWritten)
+{
+    for (const std::size_t noteBytes : {std::size_t{1} << 20, std::size_t{ship::MaxFileBytes}}) {
+        const std::string note(noteBytes, 'n');
+        ship::Session session;
+        session.history.push_back({{}, "", note, false, false});
+        std::string error;
+        const auto sessionText = ship::writeSession(session, error);
+        const auto shipText = ship::writeShip({"", note, {}}, error);
+        if (noteBytes < ship::MaxFileBytes) {
+            ASSERT_TRUE(sessionText && shipText) << error;
+            const auto back = ship::readFile(write("session.json", *sessionText), error);
+            ASSERT_TRUE(back && back->session) << error;
+            EXPECT_EQ(back->session->history.at(0).note, note);
+            EXPECT_TRUE(ship::readFile(write("ship.json", *shipText), error)) << error;
+        } else {
+            EXPECT_FALSE(sessionText);
+            EXPECT_FALSE(shipText);
+            EXPECT_NE(error.find("larger than 10 MB"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(ShellQuote, QuotesOnlyWhatAShellWouldTouch)
 {
     const struct {

@@ -8,7 +8,8 @@ compare_cases() {
     read -r -a args <<<"$c"
     name=${args[0]}
     args=("${args[@]:1}")
-    "$tool" "${args[@]}" >"$work/$name.native"
+    # Under the callers' set -e a failing native run would end the script without naming the case.
+    "$tool" "${args[@]}" >"$work/$name.native" || { echo "FAIL $name: exit status $? natively"; failed=1; continue; }
     "${foreign[@]}" "${args[@]}" >"$work/$name.foreign" || { echo "FAIL $name: exit status $? on $platform"; failed=1; continue; }
     if cmp -s "$work/$name.native" "$work/$name.foreign"; then
       echo "ok   $name: $(wc -l <"$work/$name.native") lines the same"

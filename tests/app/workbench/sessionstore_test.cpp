@@ -209,6 +209,49 @@ TEST(SessionKept, StartingFreshKeepsOneStepBack)
     EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
 }
 
+// Escape on the question decides nothing: the session is left to be offered again, and
+// this program writes a file of its own.
+TEST(SessionKept, EscapeOnTheQuestionLeavesTheSessionForTheNextStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+    for (int pass = 0; pass < 2; ++pass) {
+        Answers escape({});
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        ASSERT_EQ(escape.asked.size(), 1) << pass;
+        EXPECT_EQ(dlg->analysisWindow(), nullptr);
+        EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave-2.json"));
+        EXPECT_FALSE(QFile::exists(dir.filePath("autosave.previous.json")));
+        dlg->reject();
+        const auto left = readSession(dir.filePath("autosave.json"));
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->history.size(), 1u);
+    }
+}
+
+// A program started while another asks its question is not told that every file is
+// taken: it gets one of its own, and the one asking still gets one when it settles.
+TEST(SessionKept, AProgramStartedWhileAnotherAsksKeepsItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+    QStringList setAside;
+    SessionStore asking(dir.path());
+    ASSERT_EQ(asking.claim(setAside).size(), 1u); // the question is up
+    SessionStore second(dir.path());
+    EXPECT_TRUE(second.claim(setAside).empty()); // the session offered is the other's
+    second.settle({});
+    EXPECT_TRUE(second.failure().isEmpty()) << second.failure().toStdString();
+    EXPECT_FALSE(second.path().isEmpty());
+    asking.settle({});
+    EXPECT_TRUE(asking.failure().isEmpty()) << asking.failure().toStdString();
+    EXPECT_FALSE(asking.path().isEmpty());
+    EXPECT_NE(asking.path(), second.path());
+    EXPECT_NE(asking.path(), dir.filePath("autosave.json")); // left for the next start
+    EXPECT_TRUE(setAside.isEmpty());
+}
+
 TEST(SessionKept, ADamagedForeignOrNewerOneIsSetAsideAndTheProgramStartsFresh)
 {
     std::string why;
@@ -409,4 +452,28 @@ TEST(SessionKept, OpeningASessionOverUnsavedEntriesAsksFirst)
         }
         dlg.reject();
     }
+}
+
+// A restored session is held in no file the user chose: opening another over it asks
+// first, or the kept copy, its only one, would be written over a second later.
+TEST(SessionKept, OpeningASessionOverARestoredOneAsksFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeOneEntry(dir.filePath("autosave.json")));
+    const QString otherPath = dir.filePath("other.json");
+    ASSERT_TRUE(writeOneEntry(otherPath));
+    std::unique_ptr<CKeshDlg> dlg;
+    {
+        Answers restore({"Restore"});
+        dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+    }
+    ASSERT_NE(dlg->analysisWindow(), nullptr);
+    WorkbenchController* bench = dlg->analysisWindow()->workbench();
+    EXPECT_TRUE(bench->unsaved());
+    Answers cancel({"Cancel"});
+    EXPECT_FALSE(dlg->openFile(otherPath));
+    ASSERT_EQ(cancel.asked.size(), 1);
+    EXPECT_TRUE(cancel.asked[0].startsWith("saveFirst: ")) << cancel.asked[0].toStdString();
+    dlg->reject();
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace testsupport {
 
 /// What `write` writes to a stream; a failed write fails the test.
@@ -33,5 +35,23 @@ inline std::vector<std::string> lines(const std::string& text)
         out.push_back(line);
     return out;
 }
+
+/// A file holding `text`, removed when the test ends.
+struct TempFile {
+    explicit TempFile(const std::string& text)
+    {
+        char name[] = "/tmp/trevalo-trace-ship-XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        path = name;
+        std::FILE* f = fdopen(fd, "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    std::string path;
+};
 
 } // namespace testsupport

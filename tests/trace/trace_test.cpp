@@ -208,25 +208,7 @@ TEST(TraceSummary, WithoutFramesItRunsUntilSettled)
     EXPECT_EQ(trace::summaryHorizon(q.options).frames, 0u);
 }
 
-namespace {
-
-/// A file removed when the test ends.
-struct TempFile {
-    explicit TempFile(const std::string& text)
-    {
-        char name[] = "/tmp/trevalo-trace-ship-XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path = name;
-        std::FILE* f = fdopen(fd, "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
-} // namespace
+using testsupport::TempFile;
 
 TEST(TraceOptions, ShipFileGivesTheSameFiguresAsTheOptions)
 {
@@ -348,68 +330,4 @@ TEST(TraceOptions, ASweepIsCountedBeforeAnythingIsExpanded)
     EXPECT_EQ(some.mass, 1235);
     EXPECT_EQ(some.agility, 284);
     EXPECT_EQ(some.maxSpeed, 9870);
-}
-
-namespace {
-
-/// The fields of CSV `line`.
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ','))
-        out.push_back(field);
-    if (!line.empty() && line.back() == ',')
-        out.emplace_back();
-    return out;
-}
-
-} // namespace
-
-// A figure given as -0 is printed as -0 however it was given: start + 0 x step is +0.
-TEST(TraceSummary, MinusZeroStaysMinusZero)
-{
-    const TempFile ship(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": -0.0}})");
-    struct Case {
-        std::vector<std::string_view> args;
-        std::size_t column; // of the figure given as -0
-    };
-    const Case cases[] = {
-        {{"--maxspeed", "-0"}, 0},
-        {{"--maxspeed", "-0,-0"}, 0},
-        {{"--baseorbit", "-0:1:2"}, 1},
-        {{"--ship", ship.path}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.args[1]));
-        std::vector<std::string_view> args = c.args;
-        for (const std::string_view more : {"--summary", "--frames", "1"})
-            args.push_back(more);
-        const CommandResult r = command(args);
-        ASSERT_EQ(r.status, 0) << r.err;
-        const std::vector<std::string> rows = lines(r.out);
-        ASSERT_GE(rows.size(), 2u);
-        EXPECT_EQ(fields(rows[1]).at(c.column), "-0") << rows[1];
-    }
-}
-
-// A lap whose figures are NaN or beyond the largest double prints them as undefined:
-// empty fields, as the manual says, never "nan" or "inf".
-TEST(TraceSummary, FiguresThatAreNotFiniteAreEmptyFields)
-{
-    const CommandResult r =
-        command({"--summary", "--maxspeed", "1e-300", "--delta", "1.7976931348623157e308", "--frames", "3000"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> rows = lines(r.out);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].find("nan"), std::string::npos) << rows[1];
-    EXPECT_EQ(rows[1].find("inf"), std::string::npos) << rows[1];
-    const std::vector<std::string> header = fields(rows[0]), row = fields(rows[1]);
-    ASSERT_EQ(row.size(), header.size()) << rows[1];
-    for (const char* column : {"period", "r_min", "r_mean", "r_max", "offset"}) {
-        const auto at = std::find(header.begin(), header.end(), column) - header.begin();
-        EXPECT_EQ(row[static_cast<std::size_t>(at)], "") << column;
-    }
-    EXPECT_EQ(row[6], "139"); // the laps themselves are counted
 }

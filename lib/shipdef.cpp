@@ -15,6 +15,8 @@ namespace {
 /// Bumped whenever any output bit of any figure set may change; lib/CHANGELOG.md says when.
 constexpr std::int32_t ModelVersion = 1;
 
+static_assert(ship::MaxFileBytes == 10u * 1024u * 1024u, "the message for a text past the limit names it");
+
 /// Copies `text` into the caller's buffer, cut to fit and NUL-terminated.
 void tell(const std::string& text, char* message, std::size_t size)
 {
@@ -110,7 +112,7 @@ trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, tre
             return TREVALO_ERROR_NULL_POINTER;
         std::string error;
         if (length > ship::MaxFileBytes) {
-            tell("is larger than " + std::to_string(ship::MaxFileBytes) + " bytes", message, message_size);
+            tell("is larger than 10 MB", message, message_size); // the tool's words for a file past the limit
             return TREVALO_ERROR_BAD_FILE;
         }
         const std::optional<ship::Contents> contents = ship::parse(std::string_view(text, length), error);

@@ -292,6 +292,9 @@ TEST(LibraryShipFiles, ReadAsTheToolReadsThemWithItsMessages)
         {"not JSON", "{maxspeed", TREVALO_ERROR_BAD_FILE, "is not JSON"},
         {"empty", "", TREVALO_ERROR_BAD_FILE, ""},
         {"an array", "[1,2]", TREVALO_ERROR_BAD_FILE, ""},
+        {"an infinite figure", R"({"format":"trevalo-ship","version":1,"figures":{"mass":1e999}})",
+         TREVALO_ERROR_BAD_FILE, "out of range"},
+        {"past the size limit", std::string(ship::MaxFileBytes + 1, ' '), TREVALO_ERROR_BAD_FILE, "10 MB"},
         {"a wrong figure", R"({"format":"trevalo-ship","version":1,"figures":{"maxspeed":"fast"}})",
          TREVALO_ERROR_BAD_FILE, "maxspeed"},
     };
@@ -312,7 +315,10 @@ TEST(LibraryShipFiles, ReadAsTheToolReadsThemWithItsMessages)
             EXPECT_EQ(def.position.x, motion::StartPosition.x);
         } else {
             EXPECT_EQ(def.mass, 42); // nothing half-written
-            EXPECT_EQ(std::string(message), error);
+            if (contents || c.text.size() > ship::MaxFileBytes)
+                EXPECT_NE(std::string(message), error); // what the tool's reading says before parsing or after
+            else
+                EXPECT_EQ(std::string(message), error);
             EXPECT_NE(std::string(message).find(c.messageHas), std::string::npos);
         }
     }

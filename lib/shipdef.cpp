@@ -6,6 +6,7 @@
 #include "ship/shipfile.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,6 +17,24 @@ namespace {
 constexpr std::int32_t ModelVersion = 1;
 
 static_assert(ship::MaxFileBytes == 10u * 1024u * 1024u, "the message for a text past the limit names it");
+
+/// The C library's default floating-point environment while it lives, the caller's after.
+/// Reading decimals needs more than motion::DefaultFloatMode: glibc's strtod rounds in the
+/// x87 unit's mode, which that guard leaves alone. A microsecond, once per file read.
+class DefaultEnvironment {
+public:
+    DefaultEnvironment()
+    {
+        std::fegetenv(&saved_);
+        std::fesetenv(FE_DFL_ENV);
+    }
+    ~DefaultEnvironment() { std::fesetenv(&saved_); }
+    DefaultEnvironment(const DefaultEnvironment&) = delete;
+    DefaultEnvironment& operator=(const DefaultEnvironment&) = delete;
+
+private:
+    std::fenv_t saved_;
+};
 
 /// Copies `text` into the caller's buffer, cut to fit and NUL-terminated.
 void tell(const std::string& text, char* message, std::size_t size)
@@ -110,6 +129,7 @@ trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, tre
     return libtrevalo::guarded([&]() -> trevalo_status {
         if (!text || !out)
             return TREVALO_ERROR_NULL_POINTER;
+        const DefaultEnvironment mode;
         std::string error;
         if (length > ship::MaxFileBytes) {
             tell("is larger than 10 MB", message, message_size); // the tool's words for a file past the limit
@@ -133,6 +153,7 @@ trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* ou
     return libtrevalo::guarded([&]() -> trevalo_status {
         if (!path || !out)
             return TREVALO_ERROR_NULL_POINTER;
+        const DefaultEnvironment mode;
         std::string error;
         const std::optional<ship::Contents> contents = ship::readFile(path, error);
         if (!contents) {

@@ -4,6 +4,7 @@
 #include "tests/lib/libtest.h"
 
 #include "ship/shipfile.h"
+#include "tests/support/hostfloatmode.h"
 
 #include <filesystem>
 #include <string>
@@ -145,4 +146,24 @@ TEST(LibraryShipFiles, ReadAsTheToolReadsThemWithItsMessages)
     EXPECT_EQ(std::string(message), error);
     EXPECT_EQ(std::string(message).rfind(missing, 0), 0u);
 }
+TEST(LibraryShipFiles, FiguresReadToTheSameBitsWhateverFloatModeTheCallerLeftOn)
+{
+    // Decimals that are no double: each mode would round them its own way.
+    const std::string text =
+        R"({"format":"trevalo-ship","version":1,"figures":{"maxspeed":0.1,"mass":1.201179,"agility":-2.029725}})";
+    trevalo_ship_def expected{};
+    ASSERT_EQ(trevalo_ship_def_from_string(text.data(), text.size(), &expected, nullptr, 0), TREVALO_OK);
+    for (const testsupport::HostMode mode : testsupport::HostModes) {
+        SCOPED_TRACE(testsupport::nameOf(mode));
+        trevalo_ship_def def{};
+        {
+            testsupport::ScopedHostMode host(mode);
+            ASSERT_EQ(trevalo_ship_def_from_string(text.data(), text.size(), &def, nullptr, 0), TREVALO_OK);
+        }
+        EXPECT_TRUE(same(def.max_speed, expected.max_speed));
+        EXPECT_TRUE(same(def.mass, expected.mass));
+        EXPECT_TRUE(same(def.agility, expected.agility));
+    }
+}
+
 } // namespace

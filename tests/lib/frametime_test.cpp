@@ -3,6 +3,7 @@
 #include "tests/lib/libtest.h"
 
 #include "analysis/orbit.h"
+#include "tests/support/hostfloatmode.h"
 
 #include <cmath>
 #include <optional>
@@ -71,6 +72,27 @@ TEST(LibraryFrameTime, ExactRemaindersAgainstTheNeighbours)
                       std::fabs(static_cast<long double>(std::nextafter(left, Inf)) - exact));
             EXPECT_LE(std::fabs(static_cast<long double>(left) - exact),
                       std::fabs(static_cast<long double>(std::nextafter(left, -Inf)) - exact));
+        }
+}
+
+TEST(LibraryFrameTime, SameAnswerWhateverFloatModeTheCallerLeftOn)
+{
+    const double deltas[] = {1, 0.1, 1.0 / 3, 1e-300}; // the last overflows but for the tiny time
+    const double times[] = {0.0166667, 0.3, 7.77, 1e-310};
+    for (const double delta : deltas)
+        for (const double seconds : times) {
+            std::uint64_t n = 0, hostN = 0;
+            double left = 0, hostLeft = 0;
+            const trevalo_status status = trevalo_frames_for_time(delta, seconds, &n, &left);
+            for (const testsupport::HostMode mode : testsupport::HostModes) {
+                SCOPED_TRACE(testsupport::nameOf(mode) + " " + std::to_string(delta) + " " + std::to_string(seconds));
+                {
+                    testsupport::ScopedHostMode host(mode);
+                    ASSERT_EQ(trevalo_frames_for_time(delta, seconds, &hostN, &hostLeft), status);
+                }
+                EXPECT_EQ(hostN, n);
+                EXPECT_TRUE(same(hostLeft, left));
+            }
         }
 }
 

@@ -69,6 +69,17 @@ trevalo_status defOf(const ship::Contents& contents, const std::string& source, 
     return TREVALO_OK;
 }
 
+/// What a reader answers for `contents` (none: `error` says why): the def in `out`, or
+/// the status with the message in the caller's buffer.
+trevalo_status answer(const std::optional<ship::Contents>& contents, const std::string& source, std::string& error,
+                      trevalo_ship_def& out, char* message, std::size_t size)
+{
+    const trevalo_status status = contents ? defOf(*contents, source, out, error) : TREVALO_ERROR_BAD_FILE;
+    if (status != TREVALO_OK)
+        tell(error, message, size);
+    return status;
+}
+
 /// A defined figure's value and bit, or NaN.
 void put(double& to, std::uint32_t& defined, std::uint32_t bit, const std::optional<double>& value)
 {
@@ -136,14 +147,7 @@ trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, tre
             return TREVALO_ERROR_BAD_FILE;
         }
         const std::optional<ship::Contents> contents = ship::parse(std::string_view(text, length), error);
-        if (!contents) {
-            tell(error, message, message_size);
-            return TREVALO_ERROR_BAD_FILE;
-        }
-        const trevalo_status status = defOf(*contents, "", *out, error);
-        if (status != TREVALO_OK)
-            tell(error, message, message_size);
-        return status;
+        return answer(contents, "", error, *out, message, message_size);
     });
 }
 
@@ -156,14 +160,7 @@ trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* ou
         const DefaultEnvironment mode;
         std::string error;
         const std::optional<ship::Contents> contents = ship::readFile(path, error);
-        if (!contents) {
-            tell(error, message, message_size);
-            return TREVALO_ERROR_BAD_FILE;
-        }
-        const trevalo_status status = defOf(*contents, std::string(path) + ": ", *out, error);
-        if (status != TREVALO_OK)
-            tell(error, message, message_size);
-        return status;
+        return answer(contents, std::string(path) + ": ", error, *out, message, message_size);
     });
 }
 

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+/* libtrevalo: fly a ship tuned in Trevalo with the same bits as the tool.
+ *
+ * C99; every call that can fail returns a trevalo_status and writes its outputs only on
+ * success. Distinct objects may be used from distinct threads at once; the library keeps
+ * no global state. Each computing call runs in IEEE's default float mode whatever the
+ * caller's thread has set (flush-to-zero, another rounding), and gives the caller's back. */
+#ifndef TREVALO_TREVALO_H
+#define TREVALO_TREVALO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What a call did: TREVALO_OK or one of the errors below (trevalo_status_text names it). */
+typedef int32_t trevalo_status;
+
+enum {
+    TREVALO_OK = 0,                  /* done */
+    TREVALO_ERROR_NULL_POINTER = 1,  /* a pointer argument was null */
+    TREVALO_ERROR_NOT_FINITE = 2,    /* a figure or state was NaN or infinite */
+    TREVALO_ERROR_OUT_OF_MEMORY = 3, /* memory ran out; nothing was changed */
+    TREVALO_ERROR_OVERFLOW = 4,      /* a count would pass 2^64 - 1 */
+    TREVALO_ERROR_NOT_AT_TICK = 5,   /* the ship is not at a tick boundary (frame a multiple of 10) */
+    TREVALO_ERROR_BAD_FILE = 6,      /* a ship file could not be read or is not a ship */
+    TREVALO_ERROR_BAD_ARGUMENT = 7,  /* a number is out of its range (a Delta not above 0) */
+    TREVALO_ERROR_START_STATE = 8,   /* a summary asked of a start other than the tool's */
+    TREVALO_ERROR_INTERNAL = 9       /* an unexpected failure inside the library */
+};
+
+/* A pair of coordinates relative to the orbit's centre, x then y. */
+typedef struct trevalo_vec2 {
+    double x; /* length units, or length units per second of model time for a velocity */
+    double y; /* as x */
+} trevalo_vec2;
+
+/* A ship: the five figures it is tuned by and where its run starts. */
+typedef struct trevalo_ship_def {
+    double max_speed;      /* target speed, length units per second; any finite value */
+    double base_orbit;     /* orbit radius, length units; any finite value */
+    double mass;           /* one factor of the time constant; any finite value */
+    double agility;        /* agility * mass is the time constant, seconds; any finite value */
+    double delta;          /* tick length, seconds of model time; a frame is delta / 10 */
+    trevalo_vec2 position; /* start position, length units from the orbit's centre */
+    trevalo_vec2 velocity; /* start velocity, length units per second; held for the first tick */
+} trevalo_ship_def;
+
+/* A ship in flight; made by trevalo_ship_create, freed by trevalo_ship_destroy. */
+typedef struct trevalo_ship trevalo_ship;
+
+/* Bits of trevalo_summary_result.defined, one per figure that may be undefined. */
+enum {
+    TREVALO_SUMMARY_CAPTURE_TIME = 1,      /* capture_time is defined */
+    TREVALO_SUMMARY_PERIOD = 2,            /* period is defined */
+    TREVALO_SUMMARY_R_MIN = 4,             /* r_min is defined */
+    TREVALO_SUMMARY_R_MEAN = 8,            /* r_mean is defined */
+    TREVALO_SUMMARY_R_MAX = 16,            /* r_max is defined */
+    TREVALO_SUMMARY_OFFSET = 32,           /* offset is defined */
+    TREVALO_SUMMARY_CLOSEST_APPROACH = 64, /* closest_approach is defined */
+    TREVALO_SUMMARY_SPEED_MIN = 128,       /* speed_min is defined */
+    TREVALO_SUMMARY_SPEED_MEAN = 256,      /* speed_mean is defined */
+    TREVALO_SUMMARY_SPEED_MAX = 512        /* speed_max is defined */
+};
+
+/* What a run settles into: the figures of a row of `trevalo-trace --summary`. An undefined
+ * figure has its bit clear in `defined` and is NaN. */
+typedef struct trevalo_summary_result {
+    uint64_t frames;         /* frames computed */
+    uint64_t laps;           /* complete laps about the centre */
+    uint32_t settled;        /* 1: at least 3 laps, the last three alike within 0.1 %; else 0 */
+    uint32_t inside;         /* 1: some frame came inside the orbit circle; else 0 */
+    uint32_t defined;        /* TREVALO_SUMMARY_* bits of the figures below that are defined */
+    uint32_t reserved;       /* 0; keeps the doubles aligned */
+    double capture_time;     /* from here on the ship stays near its orbit, seconds of model time */
+    double period;           /* the last lap's length, seconds of model time */
+    double r_min;            /* the last lap's least distance from the centre, length units */
+    double r_mean;           /* the last lap's mean distance, length units */
+    double r_max;            /* the last lap's greatest distance, length units */
+    double offset;           /* (r_mean - |base_orbit|) / |base_orbit|, a plain number */
+    double closest_approach; /* least | distance - |base_orbit| | over the frames, length units */
+    double speed_min;        /* the last lap's least speed, length units per second */
+    double speed_mean;       /* the last lap's mean speed, length units per second */
+    double speed_max;        /* the last lap's greatest speed, length units per second */
+} trevalo_summary_result;
+
+/* The library's semantic version, "MAJOR.MINOR.PATCH"; a static string. */
+const char* trevalo_version(void);
+
+/* The model version, from 1: changes whenever any output bit of any figure set may change. */
+int32_t trevalo_model_version(void);
+
+/* A few words for `status` ("a pointer argument is null"); a static string, never null. */
+const char* trevalo_status_text(trevalo_status status);
+
+/* The dialog's default figures and its start point (-25000, 0) at rest. */
+trevalo_ship_def trevalo_default_ship_def(void);
+
+/* Makes a ship at frame 0 of a run of `def` (its relaxation factors worked out once here). */
+trevalo_status trevalo_ship_create(const trevalo_ship_def* def, trevalo_ship** out);
+
+/* Frees a ship made by trevalo_ship_create; null is allowed and does nothing. */
+void trevalo_ship_destroy(trevalo_ship* ship);
+
+/* Computes the next `frames` frames (0 or more), each delta / 10 seconds of model time. */
+trevalo_status trevalo_ship_step(trevalo_ship* ship, uint64_t frames);
+
+/* The position of the current frame, length units from the orbit's centre. */
+trevalo_status trevalo_ship_position(const trevalo_ship* ship, trevalo_vec2* out);
+
+/* The velocity of the current frame, length units per second of model time. */
+trevalo_status trevalo_ship_velocity(const trevalo_ship* ship, trevalo_vec2* out);
+
+/* The point steering heads for in the current tick, length units from the orbit's centre. */
+trevalo_status trevalo_ship_course_point(const trevalo_ship* ship, trevalo_vec2* out);
+
+/* The current frame's number: frames stepped since the ship was made, from 0. */
+trevalo_status trevalo_ship_frame(const trevalo_ship* ship, uint64_t* out);
+
+/* The current tick's number: the frame number / 10. */
+trevalo_status trevalo_ship_tick(const trevalo_ship* ship, uint64_t* out);
+
+/* At a tick boundary (frame a multiple of 10): the ship goes on as a run started at
+ * `position` (length units) with `velocity` (length units per second); frame numbers go on. */
+trevalo_status trevalo_ship_set_state(trevalo_ship* ship, trevalo_vec2 position, trevalo_vec2 velocity);
+
+/* The whole frames of delta / 10 seconds in `seconds` (>= 0) of model time, exactly: the
+ * greatest n with n * delta <= 10 * seconds; `remainder` (may be null) gets the time left,
+ * seconds - n * delta / 10 rounded to nearest, in [0, delta / 10). `delta` must be above 0. */
+trevalo_status trevalo_frames_for_time(double delta, double seconds, uint64_t* frames,
+                                                   double* remainder);
+
+/* The summary of a run of `def` from the tool's start, over `frames` frames or, with 0,
+ * until settled (at most 1,000,000 frames), as `trevalo-trace --summary` works it out. */
+trevalo_status trevalo_summary(const trevalo_ship_def* def, uint64_t frames,
+                                           trevalo_summary_result* out);
+
+/* Reads a ship (or session) file's text of `length` bytes into a def at the start point at
+ * rest. On failure `message` (may be null; `message_size` bytes, NUL-terminated, cut to
+ * fit) gets the tool's text for what is wrong. */
+trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, trevalo_ship_def* out,
+                                                        char* message, size_t message_size);
+
+/* Reads the ship (or session) file at `path` (a NUL-terminated file name) as above; the
+ * message names the file, as the tool's does. */
+trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* out, char* message,
+                                                      size_t message_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

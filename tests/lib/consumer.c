@@ -1,0 +1,69 @@
+/* SPDX-License-Identifier: MIT */
+/* A plain C99 program against the installed-style header: the default ship's golden hash
+ * (as `trevalo-trace --hash` prints it), the whole-frame loop and a few refusals. Exits 0
+ * when all hold. */
+#include <trevalo/trevalo.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+static int failures = 0;
+
+static void expect(int holds, const char* what)
+{
+    if (!holds) {
+        fprintf(stderr, "failed: %s\n", what);
+        ++failures;
+    }
+}
+
+static uint64_t mix(uint64_t hash, double v)
+{
+    uint64_t bits;
+    int byte;
+    memcpy(&bits, &v, sizeof bits);
+    for (byte = 0; byte < 8; ++byte)
+        hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * UINT64_C(0x100000001b3);
+    return hash;
+}
+
+int main(void)
+{
+    const trevalo_ship_def def = trevalo_default_ship_def();
+    trevalo_ship* ship = NULL;
+    uint64_t hash = UINT64_C(0xcbf29ce484222325);
+    uint64_t i, frames = 0, frame = 0;
+    double seconds = 0, left = 0;
+    trevalo_vec2 p, v;
+    char message[128];
+
+    expect(trevalo_ship_create(&def, &ship) == TREVALO_OK, "create");
+    for (i = 0; i < 4000; ++i) {
+        if (i > 0)
+            expect(trevalo_ship_step(ship, 1) == TREVALO_OK, "step");
+        trevalo_ship_position(ship, &p);
+        trevalo_ship_velocity(ship, &v);
+        hash = mix(mix(mix(mix(hash, p.x), p.y), v.x), v.y);
+    }
+    /* The defaults' golden hash, pinned in the trace tool's tests. */
+    expect(hash == UINT64_C(0x5f037f0ffc3f46c7), "the defaults' golden hash");
+
+    /* A varying frame time: whole frames of delta / 10, the rest carried over. */
+    for (i = 0; i < 100; ++i) {
+        seconds = left + (i % 3 == 0 ? 0.016 : 0.017);
+        expect(trevalo_frames_for_time(def.delta, seconds, &frames, &left) == TREVALO_OK, "frames for time");
+        expect(trevalo_ship_step(ship, frames) == TREVALO_OK, "step the frames");
+    }
+    expect(trevalo_ship_frame(ship, &frame) == TREVALO_OK && frame == 3999 + 16, "whole frames of 1.666 s");
+
+    expect(trevalo_ship_create(NULL, &ship) == TREVALO_ERROR_NULL_POINTER, "null def");
+    expect(trevalo_ship_def_from_string("{", 1, NULL, message, sizeof message) == TREVALO_ERROR_NULL_POINTER,
+           "null out");
+    expect(trevalo_status_text(TREVALO_ERROR_NOT_FINITE)[0] != '\0', "a status text");
+    trevalo_ship_destroy(ship);
+
+    printf("libtrevalo %s, model %d: defaults hash %016llx\n", trevalo_version(), (int)trevalo_model_version(),
+           (unsigned long long)hash);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+# Fails unless the shared library exports trevalo_* functions and nothing else, and unless
+# the dialog's process-wide record stayed out of it (the library keeps no global state).
+# cmake -DNM=<nm> -DLIBRARY=<libtrevalo.so> -P exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(exported 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES " T trevalo_[a-z0-9_]+$")
+    message(FATAL_ERROR "exported beside the C interface: ${line}")
+  endif()
+  math(EXPR exported "${exported} + 1")
+endforeach()
+if(exported EQUAL 0)
+  message(FATAL_ERROR "${LIBRARY} exports nothing")
+endif()
+message(STATUS "${exported} trevalo_* functions exported, nothing else")
+
+execute_process(COMMAND ${NM} -C ${LIBRARY} OUTPUT_VARIABLE all RESULT_VARIABLE rc)
+if(rc EQUAL 0 AND all MATCHES "motion::motionState")
+  message(FATAL_ERROR "${LIBRARY} holds the dialog's process-wide record motion::motionState")
+endif()

@@ -94,9 +94,15 @@ void CKeshDlg::OnInitDialog()
     applyStartupFields();
 
     createStateLock();
-    // Once the dialog shows, so the questions have a window to stand over.
+    // Once the dialog shows, so the questions have a window to stand over, and a session
+    // given on the command line is seen at once rather than waiting for the menu.
     if (store_)
         QTimer::singleShot(0, this, &CKeshDlg::offerKeptSessions);
+    if (startup_.session)
+        QTimer::singleShot(0, this, [this] {
+            if (session_ && isVisible() && !isDestroyed())
+                openAnalysis();
+        });
 }
 
 void CKeshDlg::setSessionFolder(const QString& folder)

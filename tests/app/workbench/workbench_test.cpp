@@ -263,7 +263,7 @@ TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
     ASSERT_TRUE(bench->saveSessionTo(path, error)) << error.toStdString();
 
     // Opened from the dialog's menu once it shows, or given on the command line before
-    // it opens (kept until the analysis window is first opened).
+    // it opens (the analysis window then opens by itself once the dialog shows).
     for (const bool fromCommandLine : {false, true}) {
         SCOPED_TRACE(fromCommandLine ? "command line" : "Open...");
         CKeshDlg fresh;
@@ -272,7 +272,7 @@ TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
             ASSERT_FALSE(command.exitCode) << command.output.toStdString();
             fresh.setStartupFields(command.fields);
             fresh.show();
-            fresh.openAnalysis();
+            ASSERT_TRUE(waitUntil([&] { return fresh.analysisWindow() && fresh.analysisWindow()->isVisible(); }));
         } else {
             fresh.show();
             ASSERT_TRUE(fresh.openFile(path));

@@ -99,10 +99,23 @@ void CKeshDlg::OnInitDialog()
     if (store_)
         QTimer::singleShot(0, this, &CKeshDlg::offerKeptSessions);
     if (startup_.session)
-        QTimer::singleShot(0, this, [this] {
-            if (session_ && isVisible() && !isDestroyed())
-                openAnalysis();
-        });
+        QTimer::singleShot(0, this, [this] { openStartupSession(0); });
+}
+
+void CKeshDlg::openStartupSession(int tries)
+{
+    if (!session_ || isDestroyed())
+        return;
+    // The analysis window is placed from the dialog's frame, which a window manager adds a
+    // moment after the dialog shows: wait for it (briefly; some platforms have none).
+    const QWindow* handle = windowHandle();
+    const bool framed = handle && handle->isExposed() && !handle->frameMargins().isNull();
+    if ((!isVisible() || !framed) && tries < 25) {
+        QTimer::singleShot(20, this, [this, tries] { openStartupSession(tries + 1); });
+        return;
+    }
+    if (isVisible()) // else it waits for the menu, as a session opened before showing does
+        openAnalysis();
 }
 
 void CKeshDlg::setSessionFolder(const QString& folder)

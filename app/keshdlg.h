@@ -75,6 +75,7 @@ private:
     void openSession(const ship::Session& session, bool saved = true);
     /// Offers the sessions kept by programs that have gone, then keeps this one's.
     void offerKeptSessions();
+    void openStartupSession(int tries);
     void sessionChanged();
     /// Says once that the session cannot be kept, and that it stays in memory.
     void sessionNotKept(const QString& why);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -154,7 +155,21 @@ void Dialog::SetIcon(const QIcon& icon)
 
 int Dialog::DoModal()
 {
-    const int result = exec();
+    int result = 0;
+    if (parentWidget()) {
+        result = exec();
+    } else {
+        // The program's own dialog has no window to block, and window managers keep a modal
+        // window above every other window of its program: the analysis window could then
+        // never come forward over the graph area on a small screen. So it runs its loop
+        // without modality.
+        QEventLoop loop;
+        connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+        show();
+        if (isVisible())
+            loop.exec(QEventLoop::DialogExec);
+        result = this->result();
+    }
     DestroyWindow();
     return result;
 }

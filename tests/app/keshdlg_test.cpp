@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,22 @@ TEST(KeshDialogLock, AFailedLockIsReportedAndNeverUsed)
         dlg.reject();
     }
     EXPECT_FALSE(motion::motionState.stateLock.isValid());
+}
+
+TEST(KeshDialogLoop, RunsWithoutModalityAndEnterEndsIt)
+{
+    // A modal main dialog is kept above the analysis window by window managers.
+    CKeshDlg dlg;
+    bool modal = true;
+    QTimer::singleShot(0, &dlg, [&] {
+        modal = dlg.isModal() || QApplication::activeModalWidget() == &dlg;
+        dlg.GetDlgItem(IDC_MASS)->setFocus();
+        QTest::keyClick(dlg.GetDlgItem(IDC_MASS), Qt::Key_Return);
+    });
+    QTimer::singleShot(30000, &dlg, [&] { dlg.reject(); }); // tells a hang from a pass
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+    EXPECT_FALSE(modal);
+    EXPECT_TRUE(dlg.isDestroyed());
 }
 
 TEST(KeshDialogLifetime, ClosingWithoutARunReleasesTheLock)

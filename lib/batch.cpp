@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -108,21 +109,51 @@ void aim(trevalo_batch& b, std::size_t i, double tx, double ty, double px, doubl
     b.at(CY)[i] = py - tau * dly;
 }
 
-/// The tick for ships [begin, end): the state at its start, then steering.
+/// The tick for ships [begin, end): the state at its start, then steering (motion::steer's
+/// arithmetic, element-wise: both of its outcomes are computed and one is kept, so the loop
+/// has no branch and the compiler may run it over several ships per instruction).
 void tickOf(trevalo_batch& b, std::size_t begin, std::size_t end)
 {
+    const double* __restrict tau = b.at(Tau);
+    const double* __restrict delta = b.at(Delta);
+    const double* __restrict tick = b.at(TickFactor);
+    const double* __restrict orbit = b.at(BaseOrbit);
+    const double* __restrict speed = b.at(MaxSpeed);
+    double* __restrict vx = b.at(TickVelocityX);
+    double* __restrict vy = b.at(TickVelocityY);
+    double* __restrict dlx = b.at(DlX);
+    double* __restrict dly = b.at(DlY);
+    double* __restrict cx = b.at(CX);
+    double* __restrict cy = b.at(CY);
+    double* __restrict coursex = b.at(CourseX);
+    double* __restrict coursey = b.at(CourseY);
     for (std::size_t i = begin; i < end; ++i) {
-        const double tau = b.at(Tau)[i], d = b.at(Delta)[i], e = b.at(TickFactor)[i];
-        const double dlx = b.at(DlX)[i], dly = b.at(DlY)[i];
-        double& vx = b.at(TickVelocityX)[i];
-        double& vy = b.at(TickVelocityY)[i];
-        const motion::Vec2 p{b.at(CX)[i] + dlx * (tau * e + d) + vx * d, b.at(CY)[i] + dly * (tau * e + d) + vy * d};
-        vx = vx + dlx * (1 - e);
-        vy = vy + dly * (1 - e);
-        const motion::Steering st = motion::steer(p, b.at(BaseOrbit)[i], b.at(MaxSpeed)[i]);
-        b.at(CourseX)[i] = st.point.x;
-        b.at(CourseY)[i] = st.point.y;
-        aim(b, i, st.target.x, st.target.y, p.x, p.y);
+        const double t = tau[i], d = delta[i], e = tick[i], R = orbit[i], m = speed[i];
+        const double px = cx[i] + dlx[i] * (t * e + d) + vx[i] * d;
+        const double py = cy[i] + dly[i] * (t * e + d) + vy[i] * d;
+        const double ux = vx[i] + dlx[i] * (1 - e);
+        const double uy = vy[i] + dly[i] * (1 - e);
+        // motion::steer(p, R, m)
+        const double r = std::sqrt(px * px + py * py);
+        const double l = std::sqrt(r * r - R * R);
+        const double k = l / R;
+        const double qx = (px - py * k) / (k * k + 1);
+        const double qy = (k * px + py) / (k * k + 1);
+        const double ax = qx - px, ay = qy - py;
+        const double n = std::sqrt(ax * ax + ay * ay);
+        const double towardsX = ax / n * m, towardsY = ay / n * m;
+        const bool tangent = 0 < n;
+        const double targetX = tangent ? towardsX : m;
+        const double targetY = tangent ? towardsY : 0.0;
+        coursex[i] = tangent ? qx : px + m;
+        coursey[i] = tangent ? qy : py;
+        // computeFrame's dl and c for the new target
+        vx[i] = ux;
+        vy[i] = uy;
+        dlx[i] = targetX - ux;
+        dly[i] = targetY - uy;
+        cx[i] = px - t * (targetX - ux);
+        cy[i] = py - t * (targetY - uy);
     }
 }
 

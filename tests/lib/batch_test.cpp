@@ -99,6 +99,10 @@ std::vector<trevalo_ship_def> shipTable()
     defs.push_back(started({-500, 800, -2, 0.5, 0.1}, {-900, 10}, {0, -300}));
     defs.push_back(started({9870, 5000, 0, 0, 0.5}, {5000, 0}, {0, 9870}));
     defs.push_back(started({1e6, 1, 1e-300, 1e-10, 1e-3}, {2, 2}, {0, 0}));
+    // Steering's edge cases: squares that overflow, subnormal offsets, a zero orbit.
+    defs.push_back(started({}, {1e200, -1e200}, {0, 0}));
+    defs.push_back(started({9870, 5000, 1, 1, 1}, {1e-310, -0.0}, {0, 1e-310}));
+    defs.push_back(started({9870, 0, 1, 1, 0.5}, {-1e-300, 1e-300}, {0, 0}));
     return defs;
 }
 

@@ -202,13 +202,6 @@ void runTask(std::size_t begin, std::size_t end, void* context)
     step.shipsRun.fetch_add(end - begin, std::memory_order_relaxed);
 }
 
-trevalo_status readArrays(const trevalo_batch& b, trevalo_batch_arrays& out)
-{
-    out = trevalo_batch_arrays{b.at(PositionX), b.at(PositionY), b.at(VelocityX),
-                               b.at(VelocityY), b.at(CourseX), b.at(CourseY)};
-    return TREVALO_OK;
-}
-
 } // namespace
 
 extern "C" {
@@ -250,25 +243,20 @@ void trevalo_batch_destroy(trevalo_batch* batch)
 
 trevalo_status trevalo_batch_count(const trevalo_batch* batch, size_t* out)
 {
-    if (!batch || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    *out = batch->count;
-    return TREVALO_OK;
+    return libtrevalo::readInto(batch, out, [](const trevalo_batch& b) { return b.count; });
 }
 
 trevalo_status trevalo_batch_frame(const trevalo_batch* batch, uint64_t* out)
 {
-    if (!batch || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    *out = batch->frame;
-    return TREVALO_OK;
+    return libtrevalo::readInto(batch, out, [](const trevalo_batch& b) { return b.frame; });
 }
 
 trevalo_status trevalo_batch_state(const trevalo_batch* batch, trevalo_batch_arrays* out)
 {
-    if (!batch || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    return readArrays(*batch, *out);
+    return libtrevalo::readInto(batch, out, [](const trevalo_batch& b) {
+        return trevalo_batch_arrays{b.at(PositionX), b.at(PositionY), b.at(VelocityX),
+                                    b.at(VelocityY), b.at(CourseX),   b.at(CourseY)};
+    });
 }
 
 trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo_task_runner runner,

@@ -267,17 +267,15 @@ trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo
             return TREVALO_ERROR_NULL_POINTER;
         if (frames > std::numeric_limits<std::uint64_t>::max() - batch->frame)
             return TREVALO_ERROR_OVERFLOW;
-        if (frames == 0 || batch->count == 0) {
-            batch->frame += frames;
-            return TREVALO_OK;
+        if (frames != 0 && batch->count != 0) {
+            Step step{batch, frames};
+            if (runner)
+                runner(runTask, &step, batch->count, MinTaskShips, runner_context);
+            else
+                runTask(0, batch->count, &step);
+            if (step.badRange.load() || step.shipsRun.load() != batch->count)
+                return TREVALO_ERROR_TASK_RUNNER;
         }
-        Step step{batch, frames};
-        if (runner)
-            runner(runTask, &step, batch->count, MinTaskShips, runner_context);
-        else
-            runTask(0, batch->count, &step);
-        if (step.badRange.load() || step.shipsRun.load() != batch->count)
-            return TREVALO_ERROR_TASK_RUNNER;
         batch->frame += frames;
         batch->frameInTick = static_cast<int>((batch->frame % Frames) + 1);
         return TREVALO_OK;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The batch against ships stepped alone: the same bits for every ship whatever the step
 // sizes and whichever task runner spreads the ships (inline, on std::threads, one ship per
-// task in reverse order); refusals as codes that leave the batch as it was.
+// task in reverse order) and whatever float mode the game left on; refusals as codes that
+// leave the batch as it was.
 #include "tests/lib/libtest.h"
 
+#include "tests/support/hostfloatmode.h"
 #include "trace/golden.h"
 
 #include <algorithm>
@@ -106,6 +108,20 @@ std::vector<trevalo_ship_def> shipTable()
     return defs;
 }
 
+/// Whether two batches' current frames are the same bits.
+bool sameArrays(const Batch& a, const Batch& b, size_t count)
+{
+    trevalo_batch_arrays x{}, y{};
+    EXPECT_EQ(trevalo_batch_state(a.batch, &x), TREVALO_OK);
+    EXPECT_EQ(trevalo_batch_state(b.batch, &y), TREVALO_OK);
+    bool same = true;
+    for (const auto member : {&trevalo_batch_arrays::position_x, &trevalo_batch_arrays::position_y,
+                              &trevalo_batch_arrays::velocity_x, &trevalo_batch_arrays::velocity_y,
+                              &trevalo_batch_arrays::course_x, &trevalo_batch_arrays::course_y})
+        same = same && std::memcmp(x.*member, y.*member, count * sizeof(double)) == 0;
+    return same;
+}
+
 TEST(LibraryBatch, EveryShipIsTheShipSteppedAloneWhateverTheRunner)
 {
     const std::vector<trevalo_ship_def> defs = shipTable();
@@ -181,13 +197,45 @@ TEST(LibraryBatch, ManyShipsOnThreadsEqualTheInlineBatch)
     RunnerPlan plan{2, false};
     ASSERT_EQ(trevalo_batch_step(threaded.batch, 100, testRunner, &plan), TREVALO_OK);
     ASSERT_EQ(trevalo_batch_step(threaded.batch, 37, testRunner, &plan), TREVALO_OK);
-    trevalo_batch_arrays a{}, b{};
-    ASSERT_EQ(trevalo_batch_state(inlined.batch, &a), TREVALO_OK);
-    ASSERT_EQ(trevalo_batch_state(threaded.batch, &b), TREVALO_OK);
-    for (const auto member : {&trevalo_batch_arrays::position_x, &trevalo_batch_arrays::position_y,
-                              &trevalo_batch_arrays::velocity_x, &trevalo_batch_arrays::velocity_y,
-                              &trevalo_batch_arrays::course_x, &trevalo_batch_arrays::course_y})
-        EXPECT_EQ(std::memcmp(a.*member, b.*member, defs.size() * sizeof(double)), 0);
+    EXPECT_TRUE(sameArrays(inlined, threaded, defs.size()));
+}
+
+/// A runner whose threads run in the game's float mode (`runnerContext`: a HostMode).
+void runnerInHostMode(trevalo_task task, void* taskContext, size_t count, size_t, void* runnerContext)
+{
+    const auto mode = *static_cast<const testsupport::HostMode*>(runnerContext);
+    const size_t half = count / 2 + 1;
+    std::thread worker([=] {
+        const testsupport::ScopedHostMode host(mode);
+        task(0, std::min(half, count), taskContext);
+    });
+    {
+        const testsupport::ScopedHostMode host(mode);
+        if (half < count)
+            task(half, count, taskContext);
+    }
+    worker.join();
+}
+
+TEST(LibraryBatch, SameBitsWhateverFloatModeTheGameLeftOn)
+{
+    const std::vector<trevalo_ship_def> defs = shipTable();
+    Batch expected(defs);
+    ASSERT_EQ(trevalo_batch_step(expected.batch, 2345, nullptr, nullptr), TREVALO_OK);
+    for (testsupport::HostMode mode : testsupport::HostModes) {
+        SCOPED_TRACE(testsupport::nameOf(mode));
+        const testsupport::ScopedHostMode host(mode);
+        if (!host.supported)
+            continue;
+        const int rounding = std::fegetround();
+        Batch inlined(defs), threaded(defs);
+        ASSERT_EQ(trevalo_batch_step(inlined.batch, 2345, nullptr, nullptr), TREVALO_OK);
+        ASSERT_EQ(trevalo_batch_step(threaded.batch, 2000, runnerInHostMode, &mode), TREVALO_OK);
+        ASSERT_EQ(trevalo_batch_step(threaded.batch, 345, runnerInHostMode, &mode), TREVALO_OK);
+        EXPECT_TRUE(sameArrays(inlined, expected, defs.size()));
+        EXPECT_TRUE(sameArrays(threaded, expected, defs.size()));
+        EXPECT_EQ(std::fegetround(), rounding); // the caller's mode is given back
+    }
 }
 
 TEST(LibraryBatch, SetStateIsTheShipsSetState)

@@ -264,6 +264,37 @@ TEST(LibraryBatch, SetStateIsTheShipsSetState)
     }
 }
 
+TEST(LibraryBatch, SteersAsTheShipFromEveryKindOfPlace)
+{
+    // At rest, a ship's next tick starts exactly where its state was set, so steering is
+    // asked about these very points: the centre, on the circle, inside and outside it,
+    // signed zeros, subnormals, squares that overflow.
+    const trevalo_vec2 places[] = {{0, 0},       {-0.0, -0.0},   {5000, 0},        {-5000, -0.0},
+                                   {0, -5000},   {2500, 0},      {3000, 4000},     {3000.0000001, 4000},
+                                   {5000, 1e-300}, {1e-310, 0}, {1e200, 1e200},   {-1e300, 1},
+                                   {25000, -25000}, {1e-5, -7e4}};
+    for (const double orbit : {5000.0, 0.0, -5000.0, 1e-300}) {
+        SCOPED_TRACE(orbit);
+        trevalo_ship_def def = trevalo_default_ship_def();
+        def.base_orbit = orbit;
+        const std::vector<trevalo_ship_def> defs(std::size(places), def);
+        Batch batch(defs);
+        std::vector<std::unique_ptr<Ship>> alone;
+        for (size_t i = 0; i < defs.size(); ++i) {
+            alone.push_back(std::make_unique<Ship>(def));
+            ASSERT_EQ(trevalo_batch_set_state(batch.batch, i, places[i], {0, 0}), TREVALO_OK);
+            ASSERT_EQ(trevalo_ship_set_state(alone[i]->ship, places[i], {0, 0}), TREVALO_OK);
+        }
+        for (int n = 0; n < 25; ++n) {
+            ASSERT_EQ(trevalo_batch_step(batch.batch, 1, nullptr, nullptr), TREVALO_OK);
+            for (size_t i = 0; i < defs.size(); ++i) {
+                ASSERT_EQ(trevalo_ship_step(alone[i]->ship, 1), TREVALO_OK);
+                ASSERT_TRUE(same(batch.frame(i), frameOf(alone[i]->ship))) << "place " << i << ", frame " << n + 1;
+            }
+        }
+    }
+}
+
 TEST(LibraryBatch, RefusedWithACodeAndNothingChanged)
 {
     std::vector<trevalo_ship_def> defs = shipTable();

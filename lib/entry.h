@@ -30,6 +30,16 @@ trevalo_status guarded(Body&& body) noexcept
     }
 }
 
+/// Writes `value(*object)` to `*out`, or refuses a null pointer: the reading calls.
+template <class Object, class Out, class Value>
+trevalo_status readInto(const Object* object, Out* out, Value&& value)
+{
+    if (!object || !out)
+        return TREVALO_ERROR_NULL_POINTER;
+    *out = value(*object);
+    return TREVALO_OK;
+}
+
 /// Whether both coordinates are finite.
 inline bool finite(trevalo_vec2 v)
 {

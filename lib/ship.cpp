@@ -34,11 +34,10 @@ void startRun(trevalo_ship& ship, motion::Vec2 position, motion::Vec2 velocity)
 
 trevalo_status read(const trevalo_ship* ship, trevalo_vec2* out, motion::Vec2 motion::Frame::*member)
 {
-    if (!ship || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    const motion::Vec2 v = ship->current.*member;
-    *out = trevalo_vec2{v.x, v.y};
-    return TREVALO_OK;
+    return libtrevalo::readInto(ship, out, [member](const trevalo_ship& s) {
+        const motion::Vec2 v = s.current.*member;
+        return trevalo_vec2{v.x, v.y};
+    });
 }
 
 } // namespace
@@ -100,18 +99,12 @@ trevalo_status trevalo_ship_course_point(const trevalo_ship* ship, trevalo_vec2*
 
 trevalo_status trevalo_ship_frame(const trevalo_ship* ship, uint64_t* out)
 {
-    if (!ship || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    *out = ship->frame;
-    return TREVALO_OK;
+    return libtrevalo::readInto(ship, out, [](const trevalo_ship& s) { return s.frame; });
 }
 
 trevalo_status trevalo_ship_tick(const trevalo_ship* ship, uint64_t* out)
 {
-    if (!ship || !out)
-        return TREVALO_ERROR_NULL_POINTER;
-    *out = ship->frame / motion::FramesPerTick;
-    return TREVALO_OK;
+    return libtrevalo::readInto(ship, out, [](const trevalo_ship& s) { return s.frame / motion::FramesPerTick; });
 }
 
 trevalo_status trevalo_ship_set_state(trevalo_ship* ship, trevalo_vec2 position, trevalo_vec2 velocity)

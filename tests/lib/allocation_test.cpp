@@ -75,20 +75,27 @@ TEST(LibraryAllocation, RefusedWithACodeAndNothingWritten)
     trevalo_ship* ship = nullptr;
     trevalo_ship_def read = def;
     read.mass = 42;
-    trevalo_status created, parsed;
+    trevalo_batch* batch = nullptr;
+    const trevalo_ship_def fleet[] = {def, def, def};
+    trevalo_status created, parsed, batched;
     {
         const NoMemory none;
         created = trevalo_ship_create(&def, &ship);
         parsed = trevalo_ship_def_from_string(text.data(), text.size(), &read, nullptr, 0);
+        batched = trevalo_batch_create(fleet, 3, &batch);
     }
     EXPECT_EQ(created, TREVALO_ERROR_OUT_OF_MEMORY);
     EXPECT_EQ(ship, nullptr);
+    EXPECT_EQ(batched, TREVALO_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(batch, nullptr);
     EXPECT_EQ(parsed, TREVALO_ERROR_OUT_OF_MEMORY);
     EXPECT_EQ(read.mass, 42);
     // And once memory is back, the same calls succeed.
     ASSERT_EQ(trevalo_ship_create(&def, &ship), TREVALO_OK);
     trevalo_ship_destroy(ship);
     EXPECT_EQ(trevalo_ship_def_from_string(text.data(), text.size(), &read, nullptr, 0), TREVALO_OK);
+    ASSERT_EQ(trevalo_batch_create(fleet, 3, &batch), TREVALO_OK);
+    trevalo_batch_destroy(batch);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* A plain C99 program against the installed-style header: the default ship's golden hash
- * (as `trevalo-trace --hash` prints it), the whole-frame loop and a few refusals. Exits 0
- * when all hold. */
+ * (as `trevalo-trace --hash` prints it) from a ship and from a batch read in place, the
+ * whole-frame loop and a few refusals. Exits 0 when all hold. */
 #include <trevalo/trevalo.h>
 
 #include <stdint.h>
@@ -37,6 +37,11 @@ int main(void)
     double seconds = 0, left = 0;
     trevalo_vec2 p, v;
     char message[128];
+    trevalo_ship_def fleet[3];
+    trevalo_batch* batch = NULL;
+    trevalo_batch_arrays arrays;
+    uint64_t batch_hash = UINT64_C(0xcbf29ce484222325);
+    size_t k;
 
     expect(trevalo_ship_create(&def, &ship) == TREVALO_OK, "create");
     for (i = 0; i < 4000; ++i) {
@@ -48,6 +53,22 @@ int main(void)
     }
     /* The defaults' golden hash, pinned in the trace tool's tests. */
     expect(hash == UINT64_C(0x5f037f0ffc3f46c7), "the defaults' golden hash");
+
+    /* The same ship in the middle of a batch, read from the arrays. */
+    for (k = 0; k < 3; ++k)
+        fleet[k] = def;
+    fleet[0].max_speed = 5000;
+    fleet[2].position.y = 100;
+    expect(trevalo_batch_create(fleet, 3, &batch) == TREVALO_OK, "batch create");
+    expect(trevalo_batch_state(batch, &arrays) == TREVALO_OK, "batch state");
+    for (i = 0; i < 4000; ++i) {
+        if (i > 0)
+            expect(trevalo_batch_step(batch, 1, NULL, NULL) == TREVALO_OK, "batch step");
+        batch_hash = mix(mix(mix(mix(batch_hash, arrays.position_x[1]), arrays.position_y[1]), arrays.velocity_x[1]),
+                         arrays.velocity_y[1]);
+    }
+    expect(batch_hash == hash, "the batch's golden hash");
+    trevalo_batch_destroy(batch);
 
     /* A varying frame time: whole frames of delta / 10, the rest carried over. */
     for (i = 0; i < 100; ++i) {

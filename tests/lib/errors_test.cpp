@@ -84,7 +84,7 @@ TEST(LibraryErrors, RefusedWithACodeAndNothingWritten)
     moved.position.x = -24999;
     EXPECT_EQ(trevalo_summary(&moved, 10, &summary), TREVALO_ERROR_START_STATE);
 
-    for (trevalo_status status = TREVALO_OK; status <= TREVALO_ERROR_INTERNAL; ++status)
+    for (trevalo_status status = TREVALO_OK; status <= TREVALO_ERROR_TASK_RUNNER; ++status)
         EXPECT_STRNE(trevalo_status_text(status), trevalo_status_text(-1)) << status;
 }
 

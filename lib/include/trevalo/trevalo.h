@@ -28,7 +28,8 @@ enum {
     TREVALO_ERROR_BAD_FILE = 6,      /* a ship file could not be read or is not a ship */
     TREVALO_ERROR_BAD_ARGUMENT = 7,  /* a number is out of its range (a Delta not above 0) */
     TREVALO_ERROR_START_STATE = 8,   /* a summary asked of a start other than the tool's */
-    TREVALO_ERROR_INTERNAL = 9       /* an unexpected failure inside the library */
+    TREVALO_ERROR_INTERNAL = 9,      /* an unexpected failure inside the library */
+    TREVALO_ERROR_TASK_RUNNER = 10   /* a task runner left a ship out or ran one twice */
 };
 
 /* A pair of coordinates relative to the orbit's centre, x then y. */
@@ -147,6 +148,64 @@ trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, tre
  * message names the file, as the tool's does. */
 trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* out, char* message,
                                                       size_t message_size);
+
+/* Many ships flown together. Each has its own figures and start; all share the frame
+ * number. Their states are kept as arrays of doubles, one element per ship, which a game
+ * reads in place (trevalo_batch_arrays); every ship's frames are, bit for bit, those of a
+ * trevalo_ship made from its def. Made by trevalo_batch_create, freed by
+ * trevalo_batch_destroy. */
+typedef struct trevalo_batch trevalo_batch;
+
+/* Where a batch's current frame lies: arrays of trevalo_batch_count doubles each, which
+ * stay at these addresses while the batch lives; their contents change only in
+ * trevalo_batch_step and trevalo_batch_set_state. */
+typedef struct trevalo_batch_arrays {
+    const double* position_x; /* positions' x, length units from the orbit's centre */
+    const double* position_y; /* positions' y, as position_x */
+    const double* velocity_x; /* velocities' x, length units per second of model time */
+    const double* velocity_y; /* velocities' y, as velocity_x */
+    const double* course_x;   /* steering points' x for the current tick, length units */
+    const double* course_y;   /* steering points' y, as course_x */
+} trevalo_batch_arrays;
+
+/* A piece of a batch's work: steps ships `begin` to `end` - 1 (begin < end). Safe to run
+ * at once with other tasks of the same step on other threads. */
+typedef void (*trevalo_task)(size_t begin, size_t end, void* task_context);
+
+/* The game's parallel loop: calls `task` (passing `task_context`) over ranges that together
+ * hold each index of [0, count) exactly once, on any threads, and returns once every call
+ * has returned. Ranges shorter than `min_range` (except the last) are not worth a call.
+ * `runner_context` is the game's pointer handed to trevalo_batch_step. */
+typedef void (*trevalo_task_runner)(trevalo_task task, void* task_context, size_t count, size_t min_range,
+                                    void* runner_context);
+
+/* Makes a batch of `count` ships (0 or more; `defs` may be null when 0), ship i from
+ * defs[i], each at frame 0. */
+trevalo_status trevalo_batch_create(const trevalo_ship_def* defs, size_t count, trevalo_batch** out);
+
+/* Frees a batch made by trevalo_batch_create; null is allowed and does nothing. */
+void trevalo_batch_destroy(trevalo_batch* batch);
+
+/* The number of ships in the batch. */
+trevalo_status trevalo_batch_count(const trevalo_batch* batch, size_t* out);
+
+/* The current frame's number, shared by every ship: frames stepped since creation, from 0. */
+trevalo_status trevalo_batch_frame(const trevalo_batch* batch, uint64_t* out);
+
+/* Where the current frame's positions, velocities and steering points lie. */
+trevalo_status trevalo_batch_state(const trevalo_batch* batch, trevalo_batch_arrays* out);
+
+/* Computes the next `frames` frames (0 or more) of every ship. With `runner` null the
+ * calling thread does it all; else `runner` (with `runner_context`) spreads the ships over
+ * the game's threads, once per call. TREVALO_ERROR_TASK_RUNNER: the runner broke its
+ * promise, and the ships' states are no longer defined (destroy the batch). */
+trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo_task_runner runner,
+                                  void* runner_context);
+
+/* At a tick boundary (frame a multiple of 10): ship `index` (below the count) goes on as a
+ * run started at `position` (length units) with `velocity` (length units per second). */
+trevalo_status trevalo_batch_set_state(trevalo_batch* batch, size_t index, trevalo_vec2 position,
+                                       trevalo_vec2 velocity);
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,9 @@
 #include "run/rundialog.h"
 
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -22,6 +24,9 @@ std::string legendName(const tuning::Entry& entry)
     return entry.name.empty() ? entry.label : entry.name;
 }
 
+// A title bar shows a few words; the whole name stays in the edit box.
+constexpr int TitleNameChars = 60;
+
 } // namespace
 
 WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog, Compute compute,
@@ -33,6 +38,7 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     , showFigures_(std::move(showFigures))
     , clock_([] { return std::chrono::steady_clock::now(); })
     , compute_(std::move(compute))
+    , windowTitle_(window->windowTitle())
     , recompute_([this](platform::JobRunner<Analysed>::Outcome outcome) {
         recomputed(std::move(outcome));
     })
@@ -46,9 +52,22 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     pathPlot_->setObjectName(QStringLiteral("path"));
     overlay_ = new PinOverlay(distance, speed, this);
 
+    shipNameEdit_ = new QLineEdit;
+    shipNameEdit_->setObjectName(QStringLiteral("shipName"));
+    shipNameEdit_->setPlaceholderText(QStringLiteral("unnamed"));
+    shipNameEdit_->setToolTip(QStringLiteral("The ship's name, kept in ship and session files"));
+    // textChanged, not textEdited: the box's own undo and redo change the name too.
+    connect(shipNameEdit_, &QLineEdit::textChanged, this, &WorkbenchController::shipNameEdited);
+
     auto* historyBox = new QWidget;
     auto* historyLayout = new QVBoxLayout(historyBox);
     historyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* nameRow = new QHBoxLayout;
+    auto* nameLabel = new QLabel(QStringLiteral("Ship &name:"));
+    nameLabel->setBuddy(shipNameEdit_);
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(shipNameEdit_, 1);
+    historyLayout->addLayout(nameRow);
     historyLayout->addWidget(new QLabel(QStringLiteral("History (newest first)")));
     historyLayout->addWidget(historyView_);
     auto* splitter = new QSplitter(Qt::Vertical);
@@ -349,9 +368,45 @@ void WorkbenchController::contextMenu(const QPoint& at)
     menu.exec(historyView_->viewport()->mapToGlobal(at));
 }
 
+ship::Session WorkbenchController::session() const
+{
+    ship::Session session = history_.toSession(dialogFigures());
+    session.name = shipName_;
+    return session;
+}
+
+void WorkbenchController::setShipName(const std::string& name)
+{
+    if (name == shipName_)
+        return;
+    shipName_ = name;
+    shipNameEdit_->setText(QString::fromStdString(name));
+    showShipNameInTitle();
+    emit changed();
+}
+
+void WorkbenchController::shipNameEdited(const QString& text)
+{
+    if (text.toStdString() == shipName_)
+        return; // put there by setShipName
+    shipName_ = text.toStdString();
+    unsaved_ = true;
+    showShipNameInTitle();
+    emit changed();
+}
+
+void WorkbenchController::showShipNameInTitle()
+{
+    QString name = QString::fromStdString(shipName_).simplified();
+    if (name.size() > TitleNameChars)
+        name = name.left(TitleNameChars - 1) + QChar(0x2026);
+    window_->setWindowTitle(name.isEmpty() ? windowTitle_ : name + QStringLiteral(" - ") + windowTitle_);
+}
+
 void WorkbenchController::loadSession(const ship::Session& session, bool saved)
 {
     history_.load(session);
+    setShipName(session.name);
     unsaved_ = !saved && !session.history.empty();
     kept_.clear();
     slots_.clear();
@@ -404,7 +459,7 @@ bool WorkbenchController::saveSessionTo(const QString& path, QString& error, std
     std::string why;
     std::size_t dropped = 0;
     const std::optional<std::string> text =
-        ship::writeSession(ship::writableSession(history_.toSession(dialogFigures()), dropped), why);
+        ship::writeSession(ship::writableSession(session(), dropped), why);
     if (leftOut)
         *leftOut = dropped;
     if (!text) {

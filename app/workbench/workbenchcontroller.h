@@ -21,6 +21,7 @@ class ComparisonView;
 class HistoryView;
 class PathPlot;
 class QChart;
+class QLineEdit;
 class QWidget;
 
 namespace run {
@@ -32,6 +33,11 @@ class RunDialog;
 /// a run's figures too; Ctrl+Z and Ctrl+Shift+Z put the previous and next entry's figures
 /// into the dialog, Enter an entry's, F2 names it; Ctrl+P pins the entry shown, whose
 /// kept series are then drawn in the plots and the path plot and compared in the table.
+///
+/// The ship's name (a ship file's `name`) is shown and edited above the history, and in
+/// the window's title; it goes into sessions and, through the dialog, into ship files. It
+/// is not an entry of the history: its edit box keeps its own undo (Ctrl+Z while typing
+/// in it).
 ///
 /// An entry keeps its figures and summary in the history and its thinned series here, by
 /// id; both come with the window's results, computed on the window's job thread. Entries
@@ -100,8 +106,14 @@ public:
     /// opening another over it asks first, as for entries made here.
     void loadSession(const ship::Session& session, bool saved = true);
 
-    /// The history and the dialog's figures, as a session file keeps them.
-    ship::Session session() const { return history_.toSession(dialogFigures()); }
+    /// The history, the ship's name and the dialog's figures, as a session file keeps them.
+    ship::Session session() const;
+
+    /// The ship's name, as typed above the history; may be empty.
+    std::string shipName() const { return shipName_; }
+    /// Puts a name into the edit box and the title (a file opened): nothing left unsaved.
+    void setShipName(const std::string& name);
+    QLineEdit* shipNameEdit() const { return shipNameEdit_; }
     /// Whether the history has changed since it was last saved or opened as a session
     /// (the figures the window first recorded alone do not count).
     bool unsaved() const { return unsaved_; }
@@ -135,6 +147,8 @@ private:
     ship::Figures dialogFigures() const;
     /// Puts figures into the dialog, if it is still there.
     void setDialogFigures(const ship::Figures& figures);
+    void shipNameEdited(const QString& text);
+    void showShipNameInTitle();
 
     /// An entry's kept series and the figures they were computed for.
     struct Kept {
@@ -156,8 +170,11 @@ private:
     std::vector<std::string> drawnNames_;
     std::set<std::uint64_t> tried_; ///< loaded entries whose analysis has been asked for
     bool unsaved_ = false;
+    std::string shipName_;
+    QString windowTitle_; ///< the window's own, that the ship's name goes before
 
     QWidget* panel_ = nullptr;
+    QLineEdit* shipNameEdit_ = nullptr;
     HistoryView* historyView_ = nullptr;
     ComparisonView* comparisonView_ = nullptr;
     PathPlot* pathPlot_ = nullptr;

@@ -3,13 +3,12 @@
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/shipnamebox.h"
 #include "platform/savefile.h"
 #include "run/rundialog.h"
 
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -24,9 +23,6 @@ std::string legendName(const tuning::Entry& entry)
     return entry.name.empty() ? entry.label : entry.name;
 }
 
-// A title bar shows a few words; the whole name stays in the edit box.
-constexpr int TitleNameChars = 60;
-
 } // namespace
 
 WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog, Compute compute,
@@ -38,7 +34,6 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     , showFigures_(std::move(showFigures))
     , clock_([] { return std::chrono::steady_clock::now(); })
     , compute_(std::move(compute))
-    , windowTitle_(window->windowTitle())
     , recompute_([this](platform::JobRunner<Analysed>::Outcome outcome) {
         recomputed(std::move(outcome));
     })
@@ -52,22 +47,16 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     pathPlot_->setObjectName(QStringLiteral("path"));
     overlay_ = new PinOverlay(distance, speed, this);
 
-    shipNameEdit_ = new QLineEdit;
-    shipNameEdit_->setObjectName(QStringLiteral("shipName"));
-    shipNameEdit_->setPlaceholderText(QStringLiteral("unnamed"));
-    shipNameEdit_->setToolTip(QStringLiteral("The ship's name, kept in ship and session files"));
-    // textChanged, not textEdited: the box's own undo and redo change the name too.
-    connect(shipNameEdit_, &QLineEdit::textChanged, this, &WorkbenchController::shipNameEdited);
+    shipName_ = new ShipNameBox(window);
+    connect(shipName_, &ShipNameBox::edited, this, [this] {
+        unsaved_ = true;
+        emit changed();
+    });
 
     auto* historyBox = new QWidget;
     auto* historyLayout = new QVBoxLayout(historyBox);
     historyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* nameRow = new QHBoxLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("Ship &name:"));
-    nameLabel->setBuddy(shipNameEdit_);
-    nameRow->addWidget(nameLabel);
-    nameRow->addWidget(shipNameEdit_, 1);
-    historyLayout->addLayout(nameRow);
+    historyLayout->addWidget(shipName_);
     historyLayout->addWidget(new QLabel(QStringLiteral("History (newest first)")));
     historyLayout->addWidget(historyView_);
     auto* splitter = new QSplitter(Qt::Vertical);
@@ -371,36 +360,24 @@ void WorkbenchController::contextMenu(const QPoint& at)
 ship::Session WorkbenchController::session() const
 {
     ship::Session session = history_.toSession(dialogFigures());
-    session.name = shipName_;
+    session.name = shipName_->name();
     return session;
+}
+
+std::string WorkbenchController::shipName() const
+{
+    return shipName_->name();
+}
+
+QLineEdit* WorkbenchController::shipNameEdit() const
+{
+    return shipName_->edit();
 }
 
 void WorkbenchController::setShipName(const std::string& name)
 {
-    if (name == shipName_)
-        return;
-    shipName_ = name;
-    shipNameEdit_->setText(QString::fromStdString(name));
-    showShipNameInTitle();
-    emit changed();
-}
-
-void WorkbenchController::shipNameEdited(const QString& text)
-{
-    if (text.toStdString() == shipName_)
-        return; // put there by setShipName
-    shipName_ = text.toStdString();
-    unsaved_ = true;
-    showShipNameInTitle();
-    emit changed();
-}
-
-void WorkbenchController::showShipNameInTitle()
-{
-    QString name = QString::fromStdString(shipName_).simplified();
-    if (name.size() > TitleNameChars)
-        name = name.left(TitleNameChars - 1) + QChar(0x2026);
-    window_->setWindowTitle(name.isEmpty() ? windowTitle_ : name + QStringLiteral(" - ") + windowTitle_);
+    if (shipName_->setName(name))
+        emit changed();
 }
 
 void WorkbenchController::loadSession(const ship::Session& session, bool saved)

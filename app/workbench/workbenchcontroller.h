@@ -22,6 +22,7 @@ class HistoryView;
 class PathPlot;
 class QChart;
 class QLineEdit;
+class ShipNameBox;
 class QWidget;
 
 namespace run {
@@ -110,10 +111,10 @@ public:
     ship::Session session() const;
 
     /// The ship's name, as typed above the history; may be empty.
-    std::string shipName() const { return shipName_; }
+    std::string shipName() const;
     /// Puts a name into the edit box and the title (a file opened): nothing left unsaved.
     void setShipName(const std::string& name);
-    QLineEdit* shipNameEdit() const { return shipNameEdit_; }
+    QLineEdit* shipNameEdit() const;
     /// Whether the history has changed since it was last saved or opened as a session
     /// (the figures the window first recorded alone do not count).
     bool unsaved() const { return unsaved_; }
@@ -147,8 +148,6 @@ private:
     ship::Figures dialogFigures() const;
     /// Puts figures into the dialog, if it is still there.
     void setDialogFigures(const ship::Figures& figures);
-    void shipNameEdited(const QString& text);
-    void showShipNameInTitle();
 
     /// An entry's kept series and the figures they were computed for.
     struct Kept {
@@ -170,11 +169,9 @@ private:
     std::vector<std::string> drawnNames_;
     std::set<std::uint64_t> tried_; ///< loaded entries whose analysis has been asked for
     bool unsaved_ = false;
-    std::string shipName_;
-    QString windowTitle_; ///< the window's own, that the ship's name goes before
 
     QWidget* panel_ = nullptr;
-    QLineEdit* shipNameEdit_ = nullptr;
+    ShipNameBox* shipName_ = nullptr;
     HistoryView* historyView_ = nullptr;
     ComparisonView* comparisonView_ = nullptr;
     PathPlot* pathPlot_ = nullptr;

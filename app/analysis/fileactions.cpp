@@ -108,7 +108,9 @@ QImage FileActions::plotsImage() const
     painter.setRenderHint(QPainter::TextAntialiasing);
 
     // The caption: the ship's name, then the figures of the plots shown.
-    const std::string name = shipName_ ? shipName_() : std::string();
+    QString name = shipName_ ? QString::fromStdString(shipName_()).simplified() : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("Unnamed ship");
     QString figures;
     if (const auto shown = shown_()) {
         for (int k = 0; k < motion::FigureCount; ++k) {
@@ -128,9 +130,7 @@ QImage FileActions::plotsImage() const
     painter.setPen(Qt::black);
     const QRect nameRect(band.left(), 8, band.width(), 36);
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(name.empty() ? QStringLiteral("Unnamed ship")
-                                                                   : QString::fromStdString(name).simplified(),
-                                                      Qt::ElideRight, nameRect.width()));
+                     painter.fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
     font.setPixelSize(20);
     font.setBold(false);
     painter.setFont(font);

@@ -9,6 +9,7 @@
 #include "platform/savefile.h"
 #include "res/resource.h"
 #include "res/resources.h"
+#include "tuning/figurehelp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,6 +53,10 @@ CKeshDlg::CKeshDlg()
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, &CKeshDlg::askSave);
     connect(this, &run::RunDialog::figuresChanged, this, &CKeshDlg::sessionChanged);
+    // What each figure means and its unit, in the words the analysis window uses too.
+    for (const motion::FieldInfo& info : motion::Fields)
+        if (!info.checkBox)
+            GetDlgItem(info.id)->setToolTip(QString::fromStdString(tuning::fieldHelp(info.field)));
 }
 
 QKeySequence CKeshDlg::analysisShortcut()
@@ -74,6 +79,8 @@ void CKeshDlg::openAnalysis()
             analysis_->loadSession(*session_, sessionSaved_);
             session_.reset();
         }
+        // From here on the ship's name is the workbench's, where it is shown and edited.
+        analysis_->workbench()->setShipName(shipName_);
     }
     analysis_->show();
     analysis_->raise();
@@ -131,6 +138,8 @@ void CKeshDlg::setSessionFolder(const QString& folder)
             session = *session_;
         else
             session.current = figures();
+        if (!analysis_)
+            session.name = shipName_;
         return session;
     });
 }
@@ -231,6 +240,7 @@ void CKeshDlg::applyStartupFields()
 
 void CKeshDlg::openSession(const ship::Session& session, bool saved)
 {
+    shipName_ = session.name;
     if (analysis_) {
         analysis_->loadSession(session, saved);
     } else {
@@ -253,6 +263,8 @@ bool CKeshDlg::openFile(const QString& path)
         return false;
     shipName_ = contents->ship.name;
     shipNote_ = contents->ship.note;
+    if (analysis_)
+        analysis_->workbench()->setShipName(shipName_);
     setFigures(contents->ship.figures);
     if (contents->session)
         openSession(*contents->session);
@@ -262,7 +274,8 @@ bool CKeshDlg::openFile(const QString& path)
 std::optional<std::string> CKeshDlg::shipText(const QString& title)
 {
     std::string error;
-    auto text = ship::writeShip({shipName_, shipNote_, figures()}, error);
+    const std::string name = analysis_ ? analysis_->workbench()->shipName() : shipName_;
+    auto text = ship::writeShip({name, shipNote_, figures()}, error);
     if (!text)
         QMessageBox::warning(this, title, QString::fromStdString(error));
     return text;

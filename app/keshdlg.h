@@ -53,7 +53,8 @@ public:
     SessionStore* sessionStore() const { return store_; }
 
     /// Writes the fields' figures as a ship file (platform::saveFile); a message box says
-    /// why when it cannot. The name and note of the ship opened last are kept.
+    /// why when it cannot. The ship's name is the workbench's (that of the file opened last
+    /// until the analysis window opens); the note of the ship opened last is kept.
     bool saveFigures(const QString& path);
     /// Puts the ship file's text of the fields' figures on the clipboard.
     void copyFigures();
@@ -92,7 +93,7 @@ private:
     std::optional<ship::Session> session_; ///< for the analysis window once it opens
     bool sessionSaved_ = true;             ///< whether session_ is held in a file the user chose
     SessionStore* store_ = nullptr; ///< a child, or null
-    std::string shipName_; ///< of the ship file opened last
+    std::string shipName_; ///< of the file opened last; the workbench's once the window is open
     std::string shipNote_;
     QIcon appIcon;
     std::uintptr_t gdiplusToken = 0;

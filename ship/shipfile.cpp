@@ -284,8 +284,9 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     }
     Session session;
     session.current = contents.ship.figures;
-    if (!readHistory(top, session, error))
+    if (!readMember(top, "name", "", session.name, error) || !readHistory(top, session, error))
         return std::nullopt;
+    contents.ship.name = session.name;
     contents.session = std::move(session);
     return contents;
 }
@@ -371,6 +372,7 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
 {
     std::string out;
     writeHeader(out, SessionFormat);
+    out += "  \"name\": " + jsonString(session.name) + ",\n";
     out += "  \"figures\": ";
     if (!writeFigures(out, session.current, "  ", error))
         return std::nullopt;

@@ -64,13 +64,14 @@ struct SessionEntry {
 /// A session file's contents. The plotted series are not kept: the model is deterministic,
 /// so they are computed again from the figures.
 struct Session {
+    std::string name;                  ///< the ship's, as a ship file names it; may be empty
     Figures current;                   ///< the figures in the dialog's fields
     std::vector<SessionEntry> history; ///< newest first
 };
 
 /// What a file held: always figures for the dialog, and a history when it is a session.
 struct Contents {
-    Ship ship;                      ///< a session's current figures, without name or note
+    Ship ship;                      ///< for a session: its current figures and ship name, no note
     std::optional<Session> session; ///< set for a session file
 };
 

@@ -40,6 +40,8 @@ std::size_t History::record(const ship::Figures& figures, Time now, bool mayAmen
         const auto step = changedFields(newest.figures, figures);
         if (newest.from && !newest.pinned && now >= newest.time && now - newest.time <= AmendWindow &&
             step.size() == 1 && changedFields(*newest.from, newest.figures) == step) {
+            if (const auto back = returnedTo(figures))
+                return *back;
             newest.figures = figures;
             newest.label = changeLabel(*newest.from, figures);
             newest.summary.reset();
@@ -53,6 +55,7 @@ std::size_t History::record(const ship::Figures& figures, Time now, bool mayAmen
     entry.figures = figures;
     if (!entries_.empty()) {
         entry.from = entries_[cursor_].figures;
+        entry.fromId = entries_[cursor_].id;
         entry.label = changeLabel(*entry.from, figures);
     } else {
         entry.label = FirstLabel;
@@ -63,6 +66,21 @@ std::size_t History::record(const ship::Figures& figures, Time now, bool mayAmen
     if (entries_.size() > ship::MaxHistoryEntries)
         dropOldest();
     return 0;
+}
+
+std::optional<std::size_t> History::returnedTo(const ship::Figures& figures)
+{
+    const Entry& newest = entries_.front();
+    if (!changedFields(*newest.from, figures).empty() || !newest.name.empty() || !newest.note.empty())
+        return std::nullopt;
+    // Typed back to where it started: the entry would say "no change" and repeat the one
+    // it came from, so the cursor goes back there instead.
+    const std::optional<std::size_t> from = indexOf(newest.fromId);
+    if (!from)
+        return std::nullopt; // dropped meanwhile: the entry is all that holds those figures
+    entries_.erase(entries_.begin());
+    cursor_ = *from - 1;
+    return cursor_;
 }
 
 void History::dropOldest()

@@ -24,6 +24,7 @@ struct Entry {
     ship::Figures figures;
     std::optional<ship::Figures> from;      ///< the figures it was changed from; none for the
                                             ///< first and for loaded entries (never amended)
+    std::uint64_t fromId = 0;               ///< id of the entry it was changed from; 0 with no `from`
     std::string label;                      ///< what changed: "Agility 2.029725 -> 0.5"
     std::string name;
     std::string note;
@@ -36,7 +37,9 @@ struct Entry {
 ///
 /// A change of the figures becomes an entry on top, labelled by what changed against the
 /// figures it was made from. Changes of the same one field in a row within AmendWindow of
-/// each other amend the newest entry instead, so typing "0.75" makes one entry. At most
+/// each other amend the newest entry instead, so typing "0.75" makes one entry; an amend
+/// back to the figures the entry was changed from takes the entry away again (typing a
+/// value and back leaves no "no change" entry) unless it was named or noted. At most
 /// ship::MaxHistoryEntries entries; the oldest entry not pinned goes first. Up to
 /// ship::MaxPins entries are pinned; the first pinned is the baseline until another pinned
 /// entry is made the baseline, and when the baseline is unpinned the earliest pinned left
@@ -45,7 +48,8 @@ class History {
 public:
     /// Figures now in the fields, at `now`. Adds or amends an entry, or does nothing when
     /// they are the figures of the entry under the cursor (as after undo). A new or amended
-    /// entry moves the cursor to the top. `mayAmend` false always adds (a run's figures).
+    /// entry moves the cursor to the top; an entry amended back to where it started goes, and
+    /// the cursor returns to the entry it was changed from. `mayAmend` false always adds (a run's figures).
     /// Returns the index of the entry that holds the figures.
     std::size_t record(const ship::Figures& figures, Time now, bool mayAmend = true);
 
@@ -86,6 +90,9 @@ public:
     void load(const ship::Session& session);
 
 private:
+    /// When the newest entry, amended to `figures`, would be back at the figures it was
+    /// changed from: takes it away and returns the cursor, now on the entry it came from.
+    std::optional<std::size_t> returnedTo(const ship::Figures& figures);
     void dropOldest();
 
     std::vector<Entry> entries_;

@@ -85,6 +85,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
             request(f);
     }, plots_->distanceChart(), plots_->speedChart());
     connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
+    files_->setShipName([this] { return workbench_->shipName(); });
     auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
     connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
     saveSession->setToolTip(QStringLiteral("Ctrl+Shift+S"));

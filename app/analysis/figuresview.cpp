@@ -1,5 +1,7 @@
 #include "app/analysis/figuresview.h"
 
+#include "tuning/figurehelp.h"
+
 #include <QFormLayout>
 #include <QLabel>
 
@@ -69,6 +71,9 @@ FiguresView::FiguresView(QWidget* parent)
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setWordWrap(true);
         layout->addRow(QString::fromLatin1(text) + ":", value);
+        const QString help = QString::fromStdString(tuning::settledHelp(key));
+        value->setToolTip(help);
+        layout->labelForField(value)->setToolTip(help);
     }
 }
 

@@ -4,11 +4,14 @@
 #include "platform/jobrunner.h"
 
 #include <QIODevice>
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 class QWidget;
@@ -17,7 +20,9 @@ class QWidget;
 /// summary as `trevalo-trace --summary` prints it, and the plots as PNG, each streamed to
 /// the file on a thread of its own with every write checked, by platform::saveFile (nothing
 /// partial is left, a device is written into, a pipe refused). A failure is shown in a
-/// message box naming the file and the reason. User-interface thread only.
+/// message box naming the file and the reason. The plots PNG is PlotsImageSize whatever the
+/// window's size, under a caption naming the ship and its figures. User-interface thread
+/// only.
 class FileActions : public QObject {
     Q_OBJECT
 
@@ -29,6 +34,16 @@ public:
     void saveDataAs();
     void saveSummaryAs();
     void savePlotsAs();
+
+    /// Size of the plots PNG, in pixels: room for both plots with their whole legends.
+    static constexpr QSize PlotsImageSize{1600, 1000};
+    /// Height of the caption band at the top of the plots PNG, in pixels.
+    static constexpr int CaptionHeight = 84;
+
+    /// Where the ship's name for the plots PNG's caption comes from (the workbench's).
+    void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }
+    /// The plots PNG's picture: the caption over the plots drawn at PlotsImageSize.
+    QImage plotsImage() const;
 
     /// Save to `path`; finished() tells the outcome.
     void saveDataTo(const QString& path);
@@ -53,6 +68,7 @@ private:
     QWidget* plots_;
     QString lastPath_; ///< of the save asked for last
     std::function<std::shared_ptr<const AnalysisResult>()> shown_;
+    std::function<std::string()> shipName_;
     // Last, so that it goes first: it stops and joins its thread.
     platform::JobRunner<Saved> saver_;
 };

@@ -1,5 +1,7 @@
 #include "app/workbench/comparisonview.h"
 
+#include "tuning/figurehelp.h"
+
 #include <QHeaderView>
 
 #include <cmath>
@@ -33,6 +35,8 @@ ComparisonView::ComparisonView(QWidget* parent)
     for (const tuning::RowRule& rule : rules)
         labels << QString::fromUtf8(rule.label.data(), static_cast<qsizetype>(rule.label.size()));
     setVerticalHeaderLabels(labels);
+    for (const tuning::RowRule& rule : rules)
+        verticalHeaderItem(static_cast<int>(rule.row))->setToolTip(QString::fromStdString(tuning::rowHelp(rule.row)));
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }

@@ -3,6 +3,7 @@
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/shipnamebox.h"
 #include "platform/savefile.h"
 #include "run/rundialog.h"
 
@@ -46,9 +47,16 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     pathPlot_->setObjectName(QStringLiteral("path"));
     overlay_ = new PinOverlay(distance, speed, this);
 
+    shipName_ = new ShipNameBox(window);
+    connect(shipName_, &ShipNameBox::edited, this, [this] {
+        unsaved_ = true;
+        emit changed();
+    });
+
     auto* historyBox = new QWidget;
     auto* historyLayout = new QVBoxLayout(historyBox);
     historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(shipName_);
     historyLayout->addWidget(new QLabel(QStringLiteral("History (newest first)")));
     historyLayout->addWidget(historyView_);
     auto* splitter = new QSplitter(Qt::Vertical);
@@ -349,9 +357,33 @@ void WorkbenchController::contextMenu(const QPoint& at)
     menu.exec(historyView_->viewport()->mapToGlobal(at));
 }
 
+ship::Session WorkbenchController::session() const
+{
+    ship::Session session = history_.toSession(dialogFigures());
+    session.name = shipName_->name();
+    return session;
+}
+
+std::string WorkbenchController::shipName() const
+{
+    return shipName_->name();
+}
+
+QLineEdit* WorkbenchController::shipNameEdit() const
+{
+    return shipName_->edit();
+}
+
+void WorkbenchController::setShipName(const std::string& name)
+{
+    if (shipName_->setName(name))
+        emit changed();
+}
+
 void WorkbenchController::loadSession(const ship::Session& session, bool saved)
 {
     history_.load(session);
+    setShipName(session.name);
     unsaved_ = !saved && !session.history.empty();
     kept_.clear();
     slots_.clear();
@@ -404,7 +436,7 @@ bool WorkbenchController::saveSessionTo(const QString& path, QString& error, std
     std::string why;
     std::size_t dropped = 0;
     const std::optional<std::string> text =
-        ship::writeSession(ship::writableSession(history_.toSession(dialogFigures()), dropped), why);
+        ship::writeSession(ship::writableSession(session(), dropped), why);
     if (leftOut)
         *leftOut = dropped;
     if (!text) {

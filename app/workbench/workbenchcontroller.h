@@ -21,6 +21,8 @@ class ComparisonView;
 class HistoryView;
 class PathPlot;
 class QChart;
+class QLineEdit;
+class ShipNameBox;
 class QWidget;
 
 namespace run {
@@ -32,6 +34,11 @@ class RunDialog;
 /// a run's figures too; Ctrl+Z and Ctrl+Shift+Z put the previous and next entry's figures
 /// into the dialog, Enter an entry's, F2 names it; Ctrl+P pins the entry shown, whose
 /// kept series are then drawn in the plots and the path plot and compared in the table.
+///
+/// The ship's name (a ship file's `name`) is shown and edited above the history, and in
+/// the window's title; it goes into sessions and, through the dialog, into ship files. It
+/// is not an entry of the history: its edit box keeps its own undo (Ctrl+Z while typing
+/// in it).
 ///
 /// An entry keeps its figures and summary in the history and its thinned series here, by
 /// id; both come with the window's results, computed on the window's job thread. Entries
@@ -100,8 +107,14 @@ public:
     /// opening another over it asks first, as for entries made here.
     void loadSession(const ship::Session& session, bool saved = true);
 
-    /// The history and the dialog's figures, as a session file keeps them.
-    ship::Session session() const { return history_.toSession(dialogFigures()); }
+    /// The history, the ship's name and the dialog's figures, as a session file keeps them.
+    ship::Session session() const;
+
+    /// The ship's name, as typed above the history; may be empty.
+    std::string shipName() const;
+    /// Puts a name into the edit box and the title (a file opened): nothing left unsaved.
+    void setShipName(const std::string& name);
+    QLineEdit* shipNameEdit() const;
     /// Whether the history has changed since it was last saved or opened as a session
     /// (the figures the window first recorded alone do not count).
     bool unsaved() const { return unsaved_; }
@@ -158,6 +171,7 @@ private:
     bool unsaved_ = false;
 
     QWidget* panel_ = nullptr;
+    ShipNameBox* shipName_ = nullptr;
     HistoryView* historyView_ = nullptr;
     ComparisonView* comparisonView_ = nullptr;
     PathPlot* pathPlot_ = nullptr;

@@ -331,9 +331,10 @@ TEST_F(TempDir, AFileThatCannotBeReadSaysWhy)
     EXPECT_EQ(error, fifo.string() + ": is not a regular file");
 }
 
-TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)
+TEST(SessionFile, RoundTripsTheShipsNameHistoryNamesNotesAndPins)
 {
     ship::Session session;
+    session.name = "Kestrel \"II\"";
     session.current.agility = 0.5;
     session.current.clearEachFrame = true;
     Figures a, b, c;
@@ -348,6 +349,9 @@ TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)
     const auto back = ship::parse(*text, error);
     ASSERT_TRUE(back && back->session) << error;
     EXPECT_EQ(back->ship.figures, session.current);
+    // The ship's name is the session's, so opening either kind names the ship alike.
+    EXPECT_EQ(back->session->name, session.name);
+    EXPECT_EQ(back->ship.name, session.name);
     ASSERT_EQ(back->session->history.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& want = session.history[i];
@@ -364,6 +368,11 @@ TEST(SessionFile, RoundTripsHistoryNamesNotesAndPins)
     const auto emptyBack = ship::parse(*empty, error);
     ASSERT_TRUE(emptyBack && emptyBack->session) << error << *empty;
     EXPECT_TRUE(emptyBack->session->history.empty());
+    EXPECT_EQ(emptyBack->session->name, "");
+
+    const auto badName = ship::parse(R"({"format": "trevalo-session", "version": 1, "name": ["x"]})", error);
+    EXPECT_FALSE(badName);
+    EXPECT_EQ(error, "\"name\" is a list, not text");
 }
 
 // What is written can be opened again: a note a file of that size cannot hold is refused

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -79,6 +82,54 @@ TEST(History, AmendsOnlyTheSameOneFieldWithinTwoSeconds)
         ASSERT_EQ(h.entries().size(), c.entries);
         EXPECT_EQ(h.entries()[0].label, c.label);
         EXPECT_EQ(h.entries()[0].figures, c.next);
+    }
+}
+
+TEST(History, AValueTypedAndBackLeavesNoEntryThatRepeatsTheOneBefore)
+{
+    // Entries: the defaults, then Agility 0.5 (10 s later); then Agility is typed to 0.7 and
+    // back to 0.5, `back` after the 0.7.
+    const struct {
+        const char* what;
+        std::chrono::milliseconds back;
+        bool undoFirst;   ///< the cursor was on the defaults when 0.7 was typed
+        bool nameMeanwhile;
+        std::vector<double> agilities; ///< of the entries after, newest first
+        std::size_t cursor;
+    } cases[] = {
+        {"back at once", 300ms, false, false, {0.5, 2.029725}, 0},
+        {"back at 2 s", 2000ms, false, false, {0.5, 2.029725}, 0},
+        {"back after 2 s: a change of its own", 2001ms, false, false, {0.5, 0.7, 0.5, 2.029725}, 0},
+        {"named meanwhile: the name is kept", 300ms, false, true, {0.5, 0.5, 2.029725}, 0},
+        {"after undo: back to the entry undone to", 300ms, true, false, {0.5, 2.029725}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        History h;
+        h.record(ship::Figures{}, t0);
+        h.record(withAgility(0.5), t0 + 10s);
+        const double start = c.undoFirst ? 2.029725 : 0.5;
+        if (c.undoFirst)
+            h.undo();
+        const Time t = t0 + 20s;
+        h.record(withAgility(0.7), t);
+        if (c.nameMeanwhile)
+            h.setName(0, "quick");
+        const std::size_t at = h.record(withAgility(start), t + c.back);
+
+        ASSERT_EQ(h.entries().size(), c.agilities.size());
+        for (std::size_t i = 0; i < c.agilities.size(); ++i)
+            EXPECT_EQ(h.entries()[i].figures.agility, c.agilities[i]) << "entry " << i;
+        EXPECT_EQ(at, c.cursor);
+        EXPECT_EQ(h.cursor(), c.cursor);
+        EXPECT_EQ(h.entries()[*h.cursor()].figures.agility, start);
+        // Only a named entry stays to say "no change": its name is the user's.
+        EXPECT_EQ(std::count_if(h.entries().begin(), h.entries().end(),
+                                [](const tuning::Entry& e) { return e.label == "no change"; }),
+                  c.nameMeanwhile ? 1 : 0);
+        // The next change is a try of its own, from the entry the cursor is on.
+        h.record(withAgility(0.9), t + c.back + 10s);
+        EXPECT_EQ(h.entries()[0].from, withAgility(start));
     }
 }
 

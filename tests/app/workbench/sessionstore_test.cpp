@@ -193,6 +193,36 @@ TEST(SessionKept, IsWrittenAfterAChangeAndWhenEnterClosesTheDialogThenOfferedBac
     EXPECT_EQ(fresh->analysisWindow(), nullptr);
 }
 
+TEST(SessionKept, TheShipsNameIsKeptAndComesBackWithTheSession)
+{
+    QTemporaryDir dir;
+    const QString autosave = dir.filePath("autosave.json");
+    {
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        ASSERT_TRUE(openAnalysis(*dlg));
+        ASSERT_TRUE(type(*dlg, IDC_AGILITY, "0.5"));
+        QTest::keyClicks(dlg->analysisWindow()->workbench()->shipNameEdit(), "Kestrel");
+        SessionStore* store = dlg->sessionStore();
+        EXPECT_TRUE(store->pending());
+        store->writeNow();
+        ASSERT_TRUE(waitUntil([&] { return !store->writing(); }));
+        const auto written = readSession(autosave);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->name, "Kestrel");
+        dlg->reject();
+    }
+    Answers answers({"Restore"});
+    auto next = start(dir.path());
+    ASSERT_TRUE(settled(*next));
+    ASSERT_EQ(answers.asked.size(), 1);
+    AnalysisWindow* win = next->analysisWindow();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->workbench()->shipName(), "Kestrel");
+    EXPECT_EQ(win->windowTitle(), "Kestrel - Orbit analysis");
+    next->reject();
+}
+
 TEST(SessionKept, StartingFreshKeepsOneStepBack)
 {
     QTemporaryDir dir;

@@ -8,13 +8,18 @@
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "ship/shipfile.h"
+#include "tuning/figurehelp.h"
 #include "tests/support/analysisfixture.h"
 #include "tests/support/modal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +110,39 @@ TEST_F(Workbench, TypingOneFieldMakesOneEntryAndAPauseMakesTheNext)
     EXPECT_TRUE(list->item(0)->text().contains("capture ")) << list->item(0)->text().toStdString();
 }
 
+TEST_F(Workbench, AValueTypedAndBackInTheFieldsLeavesNoNoChangeEntry)
+{
+    now += 10s;
+    type(IDC_AGILITY, "0.5");
+    ASSERT_EQ(history().entries().size(), 2u);
+    const std::uint64_t kept = history().entries()[0].id;
+
+    // A slip and its correction within 2 s: 0.7, then 0.5 again.
+    now += 10s;
+    type(IDC_AGILITY, "0.7");
+    now += 1500ms;
+    type(IDC_AGILITY, "0.5");
+    ASSERT_EQ(history().entries().size(), 2u);
+    EXPECT_EQ(history().entries()[0].id, kept);
+    EXPECT_EQ(history().cursor(), 0u);
+    EXPECT_EQ(bench->shownId(), kept);
+    EXPECT_EQ(bench->historyView()->count(), 2);
+    for (std::size_t i = 0; i + 1 < history().entries().size(); ++i)
+        EXPECT_NE(history().entries()[i].figures, history().entries()[i + 1].figures) << "entry " << i;
+
+    // The same after an undo: back where the undo left the fields.
+    press(Qt::CTRL | Qt::Key_Z);
+    ASSERT_EQ(field(IDC_AGILITY)->text(), "2.029725");
+    now += 10s;
+    type(IDC_MASS, "3");
+    ASSERT_EQ(history().entries().size(), 3u);
+    now += 500ms;
+    type(IDC_MASS, "1.201179");
+    ASSERT_EQ(history().entries().size(), 2u);
+    EXPECT_EQ(history().cursor(), 1u);
+    EXPECT_EQ(history().entries()[1].label, "First try");
+}
+
 TEST_F(Workbench, UndoRedoAndEnterPutAnEntrysFiguresIntoTheFields)
 {
     threeEntries();
@@ -189,6 +227,111 @@ TEST_F(Workbench, PinBaselineAndUnpinChangeThePlotsAndTheTable)
     QApplication::processEvents();
     const auto [x, y] = bench->pathPlot()->unitsPerPixel();
     EXPECT_NEAR(x / y, 1.0, 0.02);
+}
+
+TEST_F(Workbench, TheShipsNameIsEditedInTheWindowAndTravelsWithShipAndSessionFiles)
+{
+    QLineEdit* name = bench->shipNameEdit();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(win->windowTitle(), "Orbit analysis");
+    EXPECT_FALSE(bench->unsaved());
+    QTest::keyClicks(name, "Kestrel");
+    EXPECT_EQ(bench->shipName(), "Kestrel");
+    EXPECT_EQ(win->windowTitle(), "Kestrel - Orbit analysis");
+    EXPECT_TRUE(bench->unsaved()); // a session saved before does not hold it
+    // Its edit box undoes it; the figures' history is not touched.
+    const auto entries = history().entries().size();
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bench->shipName(), "");
+    EXPECT_EQ(win->windowTitle(), "Orbit analysis");
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(bench->shipName(), "Kestrel");
+    EXPECT_EQ(history().entries().size(), entries);
+    EXPECT_EQ(history().cursor(), 0u);
+
+    QTemporaryDir dir;
+    const auto read = [](const QString& path) {
+        std::string why;
+        auto contents = ship::readFile(QFile::encodeName(path).toStdString(), why);
+        EXPECT_TRUE(contents) << why;
+        return contents;
+    };
+    // "Save figures as..." and "Save session as..." both write it.
+    const QString shipPath = dir.filePath("kestrel.json");
+    ASSERT_TRUE(dlg.saveFigures(shipPath));
+    EXPECT_EQ(read(shipPath)->ship.name, "Kestrel");
+    const QString sessionPath = dir.filePath("session.json");
+    QString error;
+    ASSERT_TRUE(bench->saveSessionTo(sessionPath, error)) << error.toStdString();
+    EXPECT_EQ(read(sessionPath)->session->name, "Kestrel");
+    EXPECT_FALSE(bench->unsaved());
+
+    // Opening a ship file names the ship as the file does, and leaves nothing unsaved.
+    ship::Ship osprey;
+    osprey.name = "Osprey";
+    osprey.figures.agility = 0.5;
+    std::string why;
+    const QString ospreyPath = dir.filePath("osprey.json");
+    {
+        QFile file(ospreyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(*ship::writeShip(osprey, why)));
+    }
+    ASSERT_TRUE(dlg.openFile(ospreyPath));
+    EXPECT_EQ(name->text(), "Osprey");
+    EXPECT_EQ(win->windowTitle(), "Osprey - Orbit analysis");
+    EXPECT_FALSE(bench->unsaved());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(dlg.saveFigures(shipPath));
+    EXPECT_EQ(read(shipPath)->ship.name, "Osprey");
+
+    // And a session brings its own back (over the Osprey's entry, not kept).
+    ASSERT_TRUE(bench->unsaved());
+    testsupport::whenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
+    ASSERT_TRUE(dlg.openFile(sessionPath));
+    EXPECT_EQ(name->text(), "Kestrel");
+    EXPECT_EQ(win->windowTitle(), "Kestrel - Orbit analysis");
+}
+
+TEST_F(Workbench, FieldsAndTheWindowsFiguresSayWhatTheyMeanInTheSameWords)
+{
+    // Each of the dialog's seven fields, in its own words and unit.
+    for (const motion::FieldInfo& info : motion::Fields) {
+        if (info.checkBox)
+            continue;
+        SCOPED_TRACE(std::string(info.label));
+        const QString tip = dlg.GetDlgItem(info.id)->toolTip();
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(info.meaning.substr(1).data(),
+                                                   static_cast<qsizetype>(info.meaning.size() - 1))))
+            << tip.toStdString();
+        if (!info.unit.empty()) {
+            EXPECT_TRUE(tip.contains(QString::fromUtf8(info.unit.data(), static_cast<qsizetype>(info.unit.size()))))
+                << tip.toStdString();
+        }
+    }
+    // The comparison's rows: a figure's row says what its field says.
+    ComparisonView* table = bench->comparisonView();
+    for (const tuning::RowRule& rule : tuning::rowRules()) {
+        SCOPED_TRACE(std::string(rule.label));
+        const QString tip = table->verticalHeaderItem(static_cast<int>(rule.row))->toolTip();
+        EXPECT_FALSE(tip.isEmpty());
+        if (static_cast<int>(rule.row) < motion::FigureCount) {
+            EXPECT_EQ(tip, dlg.GetDlgItem(motion::infoOf(static_cast<motion::Figure>(rule.row)).id)->toolTip());
+        }
+    }
+    // The settled figures beside the plots, each row with its words.
+    int rows = 0;
+    for (const char* key : {"laps", "capture", "period", "distance", "offset", "closest", "speed", "frames"}) {
+        SCOPED_TRACE(key);
+        auto* value = win->findChild<QLabel*>(QString::fromLatin1(key));
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->toolTip().isEmpty());
+        EXPECT_EQ(value->toolTip(), QString::fromStdString(tuning::settledHelp(key)));
+        ++rows;
+    }
+    EXPECT_EQ(rows, 8);
+    EXPECT_EQ(table->verticalHeaderItem(static_cast<int>(tuning::Row::CaptureTime))->toolTip(),
+              win->findChild<QLabel*>(QStringLiteral("capture"))->toolTip());
 }
 
 TEST_F(Workbench, CtrlShiftSAsksWhereToSaveTheSession)

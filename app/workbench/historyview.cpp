@@ -1,6 +1,7 @@
 #include "app/workbench/historyview.h"
 
 #include "app/workbench/pinoverlay.h"
+#include "tuning/figuretext.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -50,7 +51,7 @@ QString HistoryView::glance(const tuning::Entry& entry)
     if (!entry.summary)
         return QStringLiteral("analysing...");
     const analysis::Summary& s = *entry.summary;
-    const QString offset = s.offset ? QStringLiteral("offset %1 %").arg(number(*s.offset * 100))
+    const QString offset = s.offset ? QStringLiteral("offset ") + QString::fromStdString(tuning::offsetText(*s.offset))
                                     : QStringLiteral("no orbit");
     const QString capture = s.captureTime ? QStringLiteral("capture %1 s").arg(number(*s.captureTime))
                                           : QStringLiteral("not settled");

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/keshdlg.h"
 #include "app/analysis/analysiswindow.h"
+#include "app/analysis/figuresview.h"
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/entryseries.h"
 #include "app/workbench/historyview.h"
@@ -359,7 +360,8 @@ TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
     };
     const Case cases[] = {
         {"Capture time", "8\n-2 (-20 %)", ComparisonView::betterColor()},
-        {"|Offset| from BaseOrbit", "0.2\n+0.1 (+100 %)", ComparisonView::worseColor()},
+        // In percent, as every view shows an offset; the change in percentage points.
+        {"|Offset| from BaseOrbit (%)", "20\n+10 (+100 %)", ComparisonView::worseColor()},
         {"Period", "15\n+3 (+25 %)", std::nullopt},
         {"Laps until settled", "5\n0 (0 %)", std::nullopt},
     };
@@ -375,6 +377,67 @@ TEST(ComparisonTable, ColoursEachChangeByTheDirectionThatIsBetter)
         EXPECT_EQ(table.item(r, 0)->background().style(), Qt::NoBrush); // the baseline itself
     }
     EXPECT_TRUE(table.toolTip().contains("Lower is better"));
+}
+
+TEST(ComparisonTable, EachValueInFullSoThatTwoEntriesNeverLookTheSame)
+{
+    // One column a value, typed as Mass: six figures would show 1.201179 as 1.20118 and the
+    // last two columns alike.
+    const struct {
+        double mass;
+        const char* text;
+    } cases[] = {
+        {1.201179, "1.201179"}, {0.1, "0.1"}, {1e-7, "1e-07"}, {123456789.123, "123456789.123"},
+        {1.00000001, "1.00000001"}, {1.00000002, "1.00000002"},
+    };
+    std::vector<tuning::Subject> subjects;
+    for (const auto& c : cases) {
+        ship::Figures f;
+        f.mass = c.mass;
+        subjects.push_back({c.text, f, std::nullopt});
+    }
+    ComparisonView table;
+    table.setSubjects(subjects, std::nullopt);
+    const int mass = static_cast<int>(tuning::Row::Mass);
+    ASSERT_EQ(table.columnCount(), static_cast<int>(std::size(cases)));
+    for (int c = 0; c < table.columnCount(); ++c) {
+        SCOPED_TRACE(cases[c].text);
+        EXPECT_EQ(table.item(mass, c)->text(), QString::fromLatin1(cases[c].text));
+    }
+}
+
+TEST(FigureTexts, AnEntrysOffsetReadsTheSameInEveryView)
+{
+    // The figures beside the plots, the history's glance and the comparison table show one
+    // entry's offset in one unit, percent, with the same digits; never the bare fraction.
+    const struct {
+        double offset;
+        const char* percent;
+    } cases[] = {
+        {0.012, "1.2"}, {-0.0034, "-0.34"}, {0.1 + 0.2, "30.000000000000004"}, {1e-9, "1e-07"}, {0.5, "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        analysis::Summary s = settledSummary();
+        s.offset = c.offset;
+        const QString percent = QString::fromLatin1(c.percent);
+
+        FiguresView figures;
+        figures.showSummary(s);
+        EXPECT_EQ(figures.figureText("offset"), percent + " %");
+
+        tuning::Entry entry;
+        entry.summary = s;
+        EXPECT_TRUE(HistoryView::glance(entry).contains("offset " + percent + " %")) << HistoryView::glance(entry).toStdString();
+
+        ComparisonView table;
+        const std::vector<tuning::Subject> subjects = {{"entry", {}, s}};
+        table.setSubjects(subjects, std::nullopt);
+        const int row = static_cast<int>(tuning::Row::AbsOffset);
+        EXPECT_TRUE(table.verticalHeaderItem(row)->text().endsWith("(%)"));
+        // The table shows |offset|: the same digits without the sign.
+        EXPECT_EQ(table.item(row, 0)->text(), percent.startsWith('-') ? percent.mid(1) : percent);
+    }
 }
 
 TEST(ComparisonTable, UpdatedInPlaceItShowsWhatANewTableShows)

@@ -15,8 +15,8 @@ class QFrame;
 class QLineSeries;
 
 /// The analysis's two plots, distance from the centre and speed against model time, with
-/// the BaseOrbit radius, the settled band, the capture time, MaxSpeed and a run cursor.
-/// User-interface thread only.
+/// the BaseOrbit radius, the settled band, the capture time, MaxSpeed and a run cursor. The
+/// time axis grows to keep the run cursor in view (unless zoomed). User-interface thread only.
 class PlotsView : public QWidget {
     Q_OBJECT
 
@@ -40,10 +40,13 @@ protected:
 
 private:
     void replot();
+    void drawLevels(double end);
+    void followCursor();
     void applyCursor();
 
     std::shared_ptr<const AnalysisResult> shown_;
     std::optional<double> cursorTime_;
+    bool zoomed_ = false; ///< showing a range zoom or pan chose, not the whole run
     /// The time and value ranges of each plot as last replotted, that zoom and pan keep within.
     std::pair<AxisRange, AxisRange> distanceWhole_, speedWhole_;
 

@@ -1,4 +1,5 @@
 #include "app/analysis/analysiswindow.h"
+#include "app/analysis/plotsview.h"
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "app/keshdlg.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include "tests/support/roundaxes.h"
 
@@ -486,4 +488,61 @@ TEST_F(Analysis, PlotsTickRoundAndShowWholeLegendsAndTheWindowFitsTheScreen)
             }
         }
     }
+}
+
+namespace {
+
+/// The chart view that shows `chart`.
+QChartView* viewOf(const QChart* chart)
+{
+    return qobject_cast<QChartView*>(chart->scene()->views().value(0));
+}
+
+} // namespace
+
+TEST_F(Analysis, ThePlotsFollowARunPastTheFramesAnalysed)
+{
+    // The worker stands after frame 1 (TimeFactor 0.001); the frames a TimeFactor 100 run
+    // draws are told to the window as the dialog's frame timer tells them, at checkpoints
+    // from a quarter of a second to ten minutes into the run.
+    type(IDC_TIMEFACTOR, "0.001");
+    ASSERT_TRUE(settled());
+    dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitUntil([this] { return win->cursorTime().has_value(); }));
+    const auto* plots = win->findChild<PlotsView*>();
+    ASSERT_NE(plots, nullptr);
+    const double delta = win->shown()->figures.delta;
+    const double analysed = static_cast<double>(win->shown()->frames) * delta / motion::FramesPerTick;
+    int rangeChanges = 0;
+    for (QChart* chart : {plots->distanceChart(), plots->speedChart()})
+        QObject::connect(static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).at(0)), &QValueAxis::rangeChanged,
+                         [&rangeChanges] { ++rangeChanges; });
+    int checkpoints = 0;
+    for (double wall = 0.25; wall <= 600; wall *= 1.15, ++checkpoints) {
+        const auto step = static_cast<std::int32_t>(100 * wall * motion::FramesPerTick / delta);
+        const double time = static_cast<double>(step) * delta / motion::FramesPerTick;
+        SCOPED_TRACE(testing::Message() << "model time " << time << " s, " << analysed << " s analysed");
+        emit dlg.frameDrawn(step);
+        ASSERT_TRUE(waitUntil([&] { return win->cursorTime() == time; }));
+        for (QChart* chart : {plots->distanceChart(), plots->speedChart()}) {
+            const auto* x = static_cast<const QValueAxis*>(chart->axes(Qt::Horizontal).at(0));
+            EXPECT_LE(x->min(), time);
+            EXPECT_GE(x->max(), time);
+            // The cursor is drawn, inside the plot area.
+            QChartView* view = viewOf(chart);
+            const auto* cursor = view->viewport()->findChild<QFrame*>("cursor");
+            ASSERT_NE(cursor, nullptr);
+            EXPECT_TRUE(cursor->isVisible());
+            const QRectF area = chart->plotArea();
+            const QPoint left = view->mapFromScene(chart->mapToScene(area.topLeft()));
+            const QPoint right = view->mapFromScene(chart->mapToScene(area.topRight()));
+            EXPECT_GE(cursor->geometry().center().x(), left.x() - 1);
+            EXPECT_LE(cursor->geometry().center().x(), right.x() + 1);
+            ASSERT_NO_FATAL_FAILURE(testsupport::expectRoundAxes(*chart, 2, 12));
+        }
+    }
+    EXPECT_LT(analysed, 100 * 600 / 2.0); // the run went well past what was analysed
+    // The axis grows by a factor at a time: a few changes for the whole run, not one a frame.
+    EXPECT_LE(rangeChanges, 2 * 16) << "over " << checkpoints << " checkpoints";
+    dlg.OnBnClickedStart(); // Stop
 }

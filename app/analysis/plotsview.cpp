@@ -1,6 +1,7 @@
 #include "app/analysis/plotsview.h"
 
 #include "app/map/mapcanvas.h"
+#include "app/workbench/chartlegend.h"
 #include "app/workbench/chartnavigator.h"
 #include "app/workbench/roundaxis.h"
 
@@ -39,7 +40,6 @@ QChartView* chartView(const QString& title, const QString& yTitle, const QList<Q
 {
     auto* chart = new QChart;
     chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("model time (s)"));
     x->setLabelFormat(QStringLiteral("%.6g"));
@@ -79,7 +79,7 @@ PlotsView::PlotsView(QWidget* parent)
 
     distanceView_ = chartView(QStringLiteral("Distance from the centre"), QStringLiteral("length units"),
                               {band, orbitLine_, distanceSeries_, captureLine_});
-    speedView_ = chartView(QStringLiteral("Speed"), QStringLiteral("length units per second"),
+    speedView_ = chartView(QStringLiteral("Speed"), QStringLiteral("length units/s"),
                            {maxSpeedLine_, speedSeries_});
     // The run cursor is a thin widget over each plot: moving it repaints a strip two pixels
     // wide, where moving a chart series would repaint the whole chart.
@@ -114,10 +114,16 @@ PlotsView::PlotsView(QWidget* parent)
         });
     }
 
+    // Each legend below its plot, wrapping when the window is narrow.
+    distanceLegend_ = new ChartLegend(distanceView_->chart());
+    speedLegend_ = new ChartLegend(speedView_->chart());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(distanceView_);
-    layout->addWidget(speedView_);
+    layout->setSpacing(0);
+    layout->addWidget(distanceView_, 1);
+    layout->addWidget(distanceLegend_);
+    layout->addWidget(speedView_, 1);
+    layout->addWidget(speedLegend_);
 }
 
 void PlotsView::showResult(std::shared_ptr<const AnalysisResult> result)
@@ -198,6 +204,7 @@ void PlotsView::replot()
     else
         captureLine_->clear();
     captureLine_->setVisible(r.summary.captureTime.has_value());
+    distanceLegend_->refresh();
     emit replotted();
     // As the overlays left them: the whole that zoom and pan stay within.
     const auto whole = [](QChartView* view) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+class ChartLegend;
 class QChart;
 class QChartView;
 class QFrame;
@@ -30,6 +31,9 @@ public:
     /// The distance and speed charts, for the workbench's overlays.
     QChart* distanceChart() const;
     QChart* speedChart() const;
+    /// Their legends, below each.
+    ChartLegend* distanceLegend() const { return distanceLegend_; }
+    ChartLegend* speedLegend() const { return speedLegend_; }
 
 signals:
     /// The plots have been drawn again; overlays may widen the axes now.
@@ -61,4 +65,6 @@ private:
     QLineSeries* speedSeries_ = nullptr;
     QLineSeries* maxSpeedLine_ = nullptr;
     QFrame* speedCursor_ = nullptr;
+    ChartLegend* distanceLegend_ = nullptr;
+    ChartLegend* speedLegend_ = nullptr;
 };

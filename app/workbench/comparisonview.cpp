@@ -3,7 +3,9 @@
 #include "tuning/figuretext.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +41,17 @@ ComparisonView::ComparisonView(QWidget* parent)
     setVerticalHeaderLabels(labels);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+QSize ComparisonView::minimumSizeHint() const
+{
+    // The row labels whole, with the start of a column beside them: narrower than this the
+    // panel folds away (its splitter collapses it) rather than cut the labels, and the
+    // columns scroll beside them.
+    const QSize base = QTableWidget::minimumSizeHint();
+    const int labels = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
+                       verticalScrollBar()->sizeHint().width() + fontMetrics().horizontalAdvance(QStringLiteral("0.000000"));
+    return {std::max(base.width(), labels), base.height()};
 }
 
 QColor ComparisonView::betterColor()

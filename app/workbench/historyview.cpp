@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 QString number(double v)
@@ -78,14 +80,21 @@ void HistoryView::showHistory(const tuning::History& history, const std::map<std
             title = QString::fromStdString(e.name) + ": " + title;
         if (baseline == i)
             title += QStringLiteral(" (baseline)");
-        it->setText(title + "\n" + glance(e));
+        const QString text = title + "\n" + glance(e);
+        it->setText(text);
         it->setToolTip(QString::fromStdString(e.note));
         const auto slot = pinSlots.find(e.id);
         it->setIcon(slot != pinSlots.end() ? swatch(slot->second) : QIcon());
         QFont font = it->font();
         font.setBold(cursor == i); // the figures the fields hold
         it->setFont(font);
-        it->setSizeHint(QSize(0, 2 * QFontMetrics(font).lineSpacing() + 6)); // two lines, without wrapping
+        // Two whole lines, without wrapping: a list narrower than them scrolls rather than cut
+        // the figures short.
+        const QFontMetrics metrics(font);
+        int wide = 0;
+        for (const QString& line : text.split('\n'))
+            wide = std::max(wide, metrics.horizontalAdvance(line));
+        it->setSizeHint(QSize(iconSize().width() + wide + 16, 2 * metrics.lineSpacing() + 6));
 
         if (selected == e.id)
             selectedRow = static_cast<int>(i);

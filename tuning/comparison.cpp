@@ -24,7 +24,7 @@ constexpr std::optional<motion::Figure> figureOfRow(Row row)
 constexpr RowRule settledRules[] = {
     {Row::LapsUntilSettled, "Laps until settled", Direction::LowerIsBetter},
     {Row::CaptureTime, "Capture time", Direction::LowerIsBetter},
-    {Row::AbsOffset, "|Offset| from BaseOrbit", Direction::LowerIsBetter},
+    {Row::AbsOffset, "|Offset| from BaseOrbit (%)", Direction::LowerIsBetter, true},
     {Row::Wobble, "Wobble (r_max - r_min) / r_mean", Direction::LowerIsBetter},
     {Row::Period, "Period", Direction::Plain},
     {Row::MeanDistance, "Mean distance", Direction::Plain},

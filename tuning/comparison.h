@@ -22,7 +22,7 @@ enum class Row {
     Delta,
     LapsUntilSettled, ///< complete laps of a settled run
     CaptureTime,      ///< seconds of model time
-    AbsOffset,        ///< |offset| from BaseOrbit, a fraction of it
+    AbsOffset,        ///< |offset| from BaseOrbit, a fraction of it (shown in percent)
     Wobble,           ///< (rMax - rMin) / rMean of the settled lap
     Period,           ///< seconds of model time
     MeanDistance,     ///< length units
@@ -43,8 +43,9 @@ enum class Verdict { Better, Worse, Same, Plain };
 /// A row's label and direction.
 struct RowRule {
     Row row;
-    std::string_view label;
+    std::string_view label; ///< with the unit where the value is shown in one
     Direction direction;
+    bool percent = false; ///< the value is a fraction, shown as a percentage (see percentText)
 };
 
 /// Every row, in table order.

@@ -5,6 +5,7 @@
 #include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
 #include "app/map/mapview.h"
+#include "app/workbench/chartlegend.h"
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "platform/placement.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QScreen>
 #include <QShortcut>
@@ -30,7 +32,8 @@ constexpr int WorkbenchRoom = 1200; // narrower than this, the history starts fo
 constexpr int Gap = 8; // between the dialog and the window beside it
 // Narrower than this beside the dialog, the window shares the screen with it instead.
 constexpr QSize NarrowestBeside(800, 480);
-constexpr int SideWidth = 360; // the figures beside the plots, at most
+constexpr int SideWidth = 360; // the figures and the path plot beside the plots
+constexpr int PathHeight = 240;
 
 /// The window's analysis as the workbench keeps it, for a loaded entry's analysis.
 WorkbenchController::Compute forWorkbench(AnalysisWindow::Compute compute)
@@ -100,16 +103,23 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addWidget(map);
     buttons->addStretch();
 
-    figures_->setMaximumWidth(SideWidth);
-    note_->setMaximumWidth(SideWidth);
-    frameRate_->setMaximumWidth(SideWidth);
-    failure_->setMaximumWidth(SideWidth);
-    auto* side = new QVBoxLayout;
+    // One width for the column: its path plot needs it for whole tick labels.
+    auto* sideBox = new QWidget;
+    sideBox->setFixedWidth(SideWidth);
+    auto* side = new QVBoxLayout(sideBox);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(figures_);
     side->addWidget(frameRate_);
     side->addWidget(note_);
     side->addWidget(failure_);
+    // Lower, its tick labels are cut: the window scrolls instead.
+    workbench_->pathPlot()->setMinimumHeight(PathHeight);
     side->addWidget(workbench_->pathPlot(), 1);
+    auto* pathLegend = new ChartLegend(workbench_->pathPlot()->chart()); // wraps where the plot's own cuts
+    side->addWidget(pathLegend);
+    // The pins drawn (or renamed) in the three plots, named in their legends.
+    for (ChartLegend* legend : {plots_->distanceLegend(), plots_->speedLegend(), pathLegend})
+        connect(workbench_, &WorkbenchController::changed, legend, &ChartLegend::refresh);
     auto* body = new QHBoxLayout;
     split_ = new QSplitter(Qt::Horizontal);
     split_->addWidget(workbench_->panel());
@@ -117,11 +127,23 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 2);
     split_->setSizes({560, 900}); // room for the comparison table's first pins
+    connect(split_, &QSplitter::splitterMoved, this, &AnalysisWindow::fitSplit);
+    fitSplit();
     body->addWidget(split_, 1);
-    body->addLayout(side);
-    auto* layout = new QVBoxLayout(this);
+    body->addWidget(sideBox);
+    // Narrower or lower than its contents need, the window scrolls: no label, header or
+    // legend is ever cut to fit.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
     resize(DefaultSize);
 
     cursorTimer_.setInterval(CursorMs);
@@ -180,14 +202,25 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     controlsLeft += dialog->geometry().left() - beside.left();
     const platform::Placement p =
         platform::placeBeside(screen->availableGeometry(), beside, controlsLeft, DefaultSize + frame,
-                              minimumSizeHint().expandedTo(NarrowestBeside) + frame, Gap);
+                              scroll_->widget()->minimumSizeHint().expandedTo(NarrowestBeside) + frame, Gap);
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
     // On a small screen the plots keep their room and the workbench's history starts
     // folded away at the left edge, from where it is dragged open.
-    if (width() < WorkbenchRoom)
+    if (width() < WorkbenchRoom) {
         split_->setSizes({0, width()});
+        fitSplit();
+    }
     move(p.window.topLeft());
+}
+
+void AnalysisWindow::fitSplit()
+{
+    // Open, the workbench's panel keeps its own minimum (the table's row labels whole) and
+    // the window scrolls when narrower than both; folded away, only the plots need room.
+    const bool open = split_->sizes().value(0) > 0;
+    split_->setMinimumWidth(plots_->minimumSizeHint().width() + split_->handleWidth() +
+                            (open ? workbench_->panel()->minimumSizeHint().width() : 0));
 }
 
 QString AnalysisWindow::failure() const

@@ -18,6 +18,7 @@ class MapView;
 class FileActions;
 class PlotsView;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class WorkbenchController;
 
@@ -108,6 +109,7 @@ private:
     void frameDrawn(std::int32_t step);
     void applyCursor();
     void updateNote();
+    void fitSplit();
 
     QPointer<run::RunDialog> dialog_;
     QTimer cursorTimer_;
@@ -127,6 +129,7 @@ private:
     WorkbenchController* workbench_ = nullptr;
     MapView* map_ = nullptr;
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
+    QScrollArea* scroll_ = nullptr; ///< all of the window's contents
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.
     Runner analysis_;

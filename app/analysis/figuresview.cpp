@@ -1,6 +1,7 @@
 #include "app/analysis/figuresview.h"
 
 #include "tuning/figurehelp.h"
+#include "tuning/figuretext.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ QString figureLabel(const analysis::Summary& s, const QString& key)
         return lap ? number(lap->rMin) + " / " + number(lap->rMean) + " / " + number(lap->rMax) + " length units"
                    : noOrbit;
     if (key == "offset")
-        return s.offset ? number(*s.offset * 100) + " %" : noOrbit;
+        return s.offset ? QString::fromStdString(tuning::offsetText(*s.offset)) : noOrbit;
     if (key == "closest")
         return s.closestApproach ? number(*s.closestApproach) + " length units" : noOrbit;
     if (key == "speed")

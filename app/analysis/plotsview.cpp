@@ -1,6 +1,7 @@
 #include "app/analysis/plotsview.h"
 
 #include "app/map/mapcanvas.h"
+#include "app/workbench/chartlegend.h"
 #include "app/workbench/chartnavigator.h"
 #include "app/workbench/roundaxis.h"
 
@@ -39,7 +40,6 @@ QChartView* chartView(const QString& title, const QString& yTitle, const QList<Q
 {
     auto* chart = new QChart;
     chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("model time (s)"));
     x->setLabelFormat(QStringLiteral("%.6g"));
@@ -79,7 +79,7 @@ PlotsView::PlotsView(QWidget* parent)
 
     distanceView_ = chartView(QStringLiteral("Distance from the centre"), QStringLiteral("length units"),
                               {band, orbitLine_, distanceSeries_, captureLine_});
-    speedView_ = chartView(QStringLiteral("Speed"), QStringLiteral("length units per second"),
+    speedView_ = chartView(QStringLiteral("Speed"), QStringLiteral("length units/s"),
                            {maxSpeedLine_, speedSeries_});
     // The run cursor is a thin widget over each plot: moving it repaints a strip two pixels
     // wide, where moving a chart series would repaint the whole chart.
@@ -96,6 +96,7 @@ PlotsView::PlotsView(QWidget* parent)
     // the whole run again.
     for (QChartView* view : {distanceView_, speedView_}) {
         new ChartNavigator(view, [this, view](std::optional<QRectF> values) {
+            zoomed_ = values.has_value();
             if (!values) {
                 replot();
                 return;
@@ -113,10 +114,16 @@ PlotsView::PlotsView(QWidget* parent)
         });
     }
 
+    // Each legend below its plot, wrapping when the window is narrow.
+    distanceLegend_ = new ChartLegend(distanceView_->chart());
+    speedLegend_ = new ChartLegend(speedView_->chart());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(distanceView_);
-    layout->addWidget(speedView_);
+    layout->setSpacing(0);
+    layout->addWidget(distanceView_, 1);
+    layout->addWidget(distanceLegend_);
+    layout->addWidget(speedView_, 1);
+    layout->addWidget(speedLegend_);
 }
 
 void PlotsView::showResult(std::shared_ptr<const AnalysisResult> result)
@@ -145,6 +152,7 @@ void PlotsView::replot()
 {
     if (!shown_)
         return;
+    zoomed_ = false;
     const AnalysisResult& r = *shown_;
     const double delta = r.figures.delta;
     const double end = std::max(static_cast<double>(r.frames) * delta / motion::FramesPerTick, 1e-9);
@@ -188,17 +196,7 @@ void PlotsView::replot()
     setAxes(distanceView_, dLo, dHi);
     setAxes(speedView_, sLo, sHi);
 
-    orbitLine_->replace(std::isfinite(orbit) ? QList<QPointF>{{0, orbit}, {end, orbit}} : QList<QPointF>{});
-    const double maxSpeed = std::abs(r.figures.maxSpeed);
-    maxSpeedLine_->replace(std::isfinite(maxSpeed) ? QList<QPointF>{{0, maxSpeed}, {end, maxSpeed}} : QList<QPointF>{});
-    const auto& lap = r.summary.settledLap;
-    if (r.summary.settled && std::isfinite(lap->rMin) && std::isfinite(lap->rMax)) {
-        bandLow_->replace({{0, lap->rMin}, {end, lap->rMin}});
-        bandHigh_->replace({{0, lap->rMax}, {end, lap->rMax}});
-    } else {
-        bandLow_->clear();
-        bandHigh_->clear();
-    }
+    drawLevels(end);
     if (r.summary.captureTime) {
         const auto* y = static_cast<const QValueAxis*>(distanceView_->chart()->axes(Qt::Vertical).at(0));
         captureLine_->replace({{*r.summary.captureTime, y->min()}, {*r.summary.captureTime, y->max()}});
@@ -206,6 +204,7 @@ void PlotsView::replot()
     else
         captureLine_->clear();
     captureLine_->setVisible(r.summary.captureTime.has_value());
+    distanceLegend_->refresh();
     emit replotted();
     // As the overlays left them: the whole that zoom and pan stay within.
     const auto whole = [](QChartView* view) {
@@ -219,6 +218,42 @@ void PlotsView::replot()
     applyCursor();
 }
 
+void PlotsView::drawLevels(double end)
+{
+    const AnalysisResult& r = *shown_;
+    const double orbit = std::abs(r.figures.baseOrbit);
+    orbitLine_->replace(std::isfinite(orbit) ? QList<QPointF>{{0, orbit}, {end, orbit}} : QList<QPointF>{});
+    const double maxSpeed = std::abs(r.figures.maxSpeed);
+    maxSpeedLine_->replace(std::isfinite(maxSpeed) ? QList<QPointF>{{0, maxSpeed}, {end, maxSpeed}} : QList<QPointF>{});
+    const auto& lap = r.summary.settledLap;
+    if (r.summary.settled && std::isfinite(lap->rMin) && std::isfinite(lap->rMax)) {
+        bandLow_->replace({{0, lap->rMin}, {end, lap->rMin}});
+        bandHigh_->replace({{0, lap->rMax}, {end, lap->rMax}});
+    } else {
+        bandLow_->clear();
+        bandHigh_->clear();
+    }
+}
+
+void PlotsView::followCursor()
+{
+    // A run goes on past the frames analysed (at TimeFactor 100, within seconds). The time
+    // axis then grows to twice the cursor's time, to a round end: a few changes over hours
+    // of a run, each a range and four two-point lines, whatever the series hold. The levels
+    // go along; the analysed series end where they end. A zoom the user chose is left alone.
+    if (zoomed_ || !shown_ || !cursorTime_ || !(*cursorTime_ >= 0))
+        return;
+    const auto* x = static_cast<const QValueAxis*>(distanceView_->chart()->axes(Qt::Horizontal).at(0));
+    if (*cursorTime_ <= x->max())
+        return;
+    const AxisRange time = axisRange(0, std::min(2 * *cursorTime_, AxisLimit), true);
+    for (QChartView* view : {distanceView_, speedView_})
+        applyAxisRange(static_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).at(0)), time);
+    drawLevels(time.hi);
+    for (auto* whole : {&distanceWhole_, &speedWhole_})
+        whole->first = time;
+}
+
 void PlotsView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -227,6 +262,7 @@ void PlotsView::resizeEvent(QResizeEvent* event)
 
 void PlotsView::applyCursor()
 {
+    followCursor();
     for (QChartView* view : {distanceView_, speedView_}) {
         QFrame* cursor = view == distanceView_ ? distanceCursor_ : speedCursor_;
         const QRectF area = view->chart()->plotArea();

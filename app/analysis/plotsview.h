@@ -9,14 +9,15 @@
 #include <optional>
 #include <utility>
 
+class ChartLegend;
 class QChart;
 class QChartView;
 class QFrame;
 class QLineSeries;
 
 /// The analysis's two plots, distance from the centre and speed against model time, with
-/// the BaseOrbit radius, the settled band, the capture time, MaxSpeed and a run cursor.
-/// User-interface thread only.
+/// the BaseOrbit radius, the settled band, the capture time, MaxSpeed and a run cursor. The
+/// time axis grows to keep the run cursor in view (unless zoomed). User-interface thread only.
 class PlotsView : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,9 @@ public:
     /// The distance and speed charts, for the workbench's overlays.
     QChart* distanceChart() const;
     QChart* speedChart() const;
+    /// Their legends, below each.
+    ChartLegend* distanceLegend() const { return distanceLegend_; }
+    ChartLegend* speedLegend() const { return speedLegend_; }
 
 signals:
     /// The plots have been drawn again; overlays may widen the axes now.
@@ -40,10 +44,13 @@ protected:
 
 private:
     void replot();
+    void drawLevels(double end);
+    void followCursor();
     void applyCursor();
 
     std::shared_ptr<const AnalysisResult> shown_;
     std::optional<double> cursorTime_;
+    bool zoomed_ = false; ///< showing a range zoom or pan chose, not the whole run
     /// The time and value ranges of each plot as last replotted, that zoom and pan keep within.
     std::pair<AxisRange, AxisRange> distanceWhole_, speedWhole_;
 
@@ -58,4 +65,6 @@ private:
     QLineSeries* speedSeries_ = nullptr;
     QLineSeries* maxSpeedLine_ = nullptr;
     QFrame* speedCursor_ = nullptr;
+    ChartLegend* distanceLegend_ = nullptr;
+    ChartLegend* speedLegend_ = nullptr;
 };

@@ -1,16 +1,21 @@
 #include "app/workbench/comparisonview.h"
 
 #include "tuning/figurehelp.h"
+#include "tuning/figuretext.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-QString number(double v)
+/// A value in full, its shortest round-trip form: two entries that differ show different
+/// texts, however close they are.
+QString number(double v, bool percent)
 {
-    return QString::number(v, 'g', 6);
+    return QString::fromStdString(percent ? tuning::percentText(v) : tuning::shortestText(v));
 }
 
 /// A change, to four figures: enough to see which way and how far.
@@ -41,6 +46,17 @@ ComparisonView::ComparisonView(QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
+QSize ComparisonView::minimumSizeHint() const
+{
+    // The row labels whole, with the start of a column beside them: narrower than this the
+    // panel folds away (its splitter collapses it) rather than cut the labels, and the
+    // columns scroll beside them.
+    const QSize base = QTableWidget::minimumSizeHint();
+    const int labels = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
+                       verticalScrollBar()->sizeHint().width() + fontMetrics().horizontalAdvance(QStringLiteral("0.000000"));
+    return {std::max(base.width(), labels), base.height()};
+}
+
 QColor ComparisonView::betterColor()
 {
     return QColor(0xC8, 0xF0, 0xC8);
@@ -65,15 +81,18 @@ void ComparisonView::setSubjects(std::span<const tuning::Subject> subjects, std:
         if (!header || header->text() != title)
             setHorizontalHeaderItem(static_cast<int>(c), new QTableWidgetItem(title));
     }
+    const auto rules = tuning::rowRules();
     for (std::size_t c = 0; c < table.cells.size(); ++c) {
         for (std::size_t r = 0; r < table.cells[c].size(); ++r) {
             const tuning::Cell& cell = table.cells[c][r];
-            QString text = cell.value ? number(*cell.value) : QStringLiteral("-");
+            const bool percent = rules[r].percent;
+            QString text = cell.value ? number(*cell.value, percent) : QStringLiteral("-");
             QColor background;
             if (cell.change) {
                 const tuning::Change& change = *cell.change;
                 if (change.absolute) {
-                    text += "\n" + signedNumber(*change.absolute);
+                    // A percentage's change in percentage points, as the value is shown.
+                    text += "\n" + signedNumber(percent ? 100 * *change.absolute : *change.absolute);
                     if (change.percent)
                         text += " (" + signedNumber(*change.percent) + " %)";
                 }

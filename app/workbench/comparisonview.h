@@ -20,6 +20,9 @@ public:
     /// Shows `subjects` compared with subjects[baseline] (none: values only).
     void setSubjects(std::span<const tuning::Subject> subjects, std::optional<std::size_t> baseline);
 
+    /// Wide enough for the row labels whole.
+    QSize minimumSizeHint() const override;
+
     /// The background of a better and of a worse change.
     static QColor betterColor();
     static QColor worseColor();

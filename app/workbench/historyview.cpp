@@ -1,6 +1,7 @@
 #include "app/workbench/historyview.h"
 
 #include "app/workbench/pinoverlay.h"
+#include "tuning/figuretext.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +53,7 @@ QString HistoryView::glance(const tuning::Entry& entry)
     if (!entry.summary)
         return QStringLiteral("analysing...");
     const analysis::Summary& s = *entry.summary;
-    const QString offset = s.offset ? QStringLiteral("offset %1 %").arg(number(*s.offset * 100))
+    const QString offset = s.offset ? QStringLiteral("offset ") + QString::fromStdString(tuning::offsetText(*s.offset))
                                     : QStringLiteral("no orbit");
     const QString capture = s.captureTime ? QStringLiteral("capture %1 s").arg(number(*s.captureTime))
                                           : QStringLiteral("not settled");
@@ -77,14 +80,21 @@ void HistoryView::showHistory(const tuning::History& history, const std::map<std
             title = QString::fromStdString(e.name) + ": " + title;
         if (baseline == i)
             title += QStringLiteral(" (baseline)");
-        it->setText(title + "\n" + glance(e));
+        const QString text = title + "\n" + glance(e);
+        it->setText(text);
         it->setToolTip(QString::fromStdString(e.note));
         const auto slot = pinSlots.find(e.id);
         it->setIcon(slot != pinSlots.end() ? swatch(slot->second) : QIcon());
         QFont font = it->font();
         font.setBold(cursor == i); // the figures the fields hold
         it->setFont(font);
-        it->setSizeHint(QSize(0, 2 * QFontMetrics(font).lineSpacing() + 6)); // two lines, without wrapping
+        // Two whole lines, without wrapping: a list narrower than them scrolls rather than cut
+        // the figures short.
+        const QFontMetrics metrics(font);
+        int wide = 0;
+        for (const QString& line : text.split('\n'))
+            wide = std::max(wide, metrics.horizontalAdvance(line));
+        it->setSizeHint(QSize(iconSize().width() + wide + 16, 2 * metrics.lineSpacing() + 6));
 
         if (selected == e.id)
             selectedRow = static_cast<int>(i);

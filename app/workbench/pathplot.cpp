@@ -133,7 +133,9 @@ void PathPlot::layOut()
     const double axisBelow = 2 * labels.height() + 16;
     // The legend's markers one below the other, each a swatch and its whole name.
     const double across = std::max(10.0, size.width() - 16);
-    const double legendHeight = chart()->legend()->markers().size() * (names.height() + 6) + 8;
+    // None when the legend is shown elsewhere (hidden here).
+    const double legendHeight =
+        chart()->legend()->isVisibleTo(chart()) ? chart()->legend()->markers().size() * (names.height() + 6) + 8 : 0;
     const double below = axisBelow + legendHeight;
     const QRectF area(QPointF(left, top), QSizeF(std::max(10.0, size.width() - left - right),
                                                  std::max(10.0, size.height() - top - below)));

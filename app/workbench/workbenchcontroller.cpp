@@ -64,7 +64,8 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     splitter->addWidget(comparisonView_);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setMinimumWidth(150); // small screens: the plots come first
+    // No narrower than the table's row labels (its minimum size): on a small screen the
+    // panel starts folded away, and the plots come first.
     panel_ = splitter;
     // The workbench's views take the room the plots leave, never the plots' own.
     pathPlot_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);

@@ -119,6 +119,7 @@ TEST(Comparison, RowsAreTheFiguresInTheDialogsOrderThenTheSettledFigures)
         Row row;
         std::string_view label;
         Direction direction;
+        bool percent = false;
     } expected[] = {
         {Row::MaxSpeed, "MaxSpeed", Direction::Plain},
         {Row::BaseOrbit, "BaseOrbit", Direction::Plain},
@@ -127,7 +128,7 @@ TEST(Comparison, RowsAreTheFiguresInTheDialogsOrderThenTheSettledFigures)
         {Row::Delta, "Delta", Direction::Plain},
         {Row::LapsUntilSettled, "Laps until settled", Direction::LowerIsBetter},
         {Row::CaptureTime, "Capture time", Direction::LowerIsBetter},
-        {Row::AbsOffset, "|Offset| from BaseOrbit", Direction::LowerIsBetter},
+        {Row::AbsOffset, "|Offset| from BaseOrbit (%)", Direction::LowerIsBetter, true},
         {Row::Wobble, "Wobble (r_max - r_min) / r_mean", Direction::LowerIsBetter},
         {Row::Period, "Period", Direction::Plain},
         {Row::MeanDistance, "Mean distance", Direction::Plain},
@@ -141,6 +142,7 @@ TEST(Comparison, RowsAreTheFiguresInTheDialogsOrderThenTheSettledFigures)
         EXPECT_EQ(rules[k].row, expected[k].row);
         EXPECT_EQ(rules[k].label, expected[k].label);
         EXPECT_EQ(rules[k].direction, expected[k].direction);
+        EXPECT_EQ(rules[k].percent, expected[k].percent);
     }
 
     // Each figure's row shows that figure, whatever the others hold; no summary is needed.

@@ -1,0 +1,157 @@
+#include "app/analysis/plotsview.h"
+#include "app/workbench/chartlegend.h"
+#include "app/workbench/comparisonview.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "motion/figures.h"
+#include "res/resource.h"
+#include "tests/support/analysisfixture.h"
+#include "tests/support/roundaxes.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSplitter>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using testsupport::waitUntil;
+
+namespace {
+
+using WindowLayout = testsupport::AnalysisFixture;
+
+/// The chart view that shows `chart`.
+QChartView* viewOf(const QChart* chart)
+{
+    return qobject_cast<QChartView*>(chart->scene()->views().value(0));
+}
+
+/// Whether `text` (a line at a time) fits `room` pixels in `font`, with `margin` on each side.
+bool fits(const QString& text, const QFont& font, int room, int margin)
+{
+    for (const QString& line : text.split('\n'))
+        if (QFontMetrics(font).horizontalAdvance(line) + 2 * margin > room)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(WindowLayout, ThePlotsFollowARunPastTheFramesAnalysed)
+{
+    // The worker stands after frame 1 (TimeFactor 0.001); the frames a TimeFactor 100 run
+    // draws are told to the window as the dialog's frame timer tells them, at checkpoints
+    // from a quarter of a second to ten minutes into the run.
+    type(IDC_TIMEFACTOR, "0.001");
+    ASSERT_TRUE(settled());
+    dlg.OnBnClickedStart();
+    ASSERT_TRUE(waitUntil([this] { return win->cursorTime().has_value(); }));
+    const auto* plots = win->findChild<PlotsView*>();
+    ASSERT_NE(plots, nullptr);
+    const double delta = win->shown()->figures.delta;
+    const double analysed = static_cast<double>(win->shown()->frames) * delta / motion::FramesPerTick;
+    int rangeChanges = 0;
+    for (QChart* chart : {plots->distanceChart(), plots->speedChart()})
+        QObject::connect(static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).at(0)), &QValueAxis::rangeChanged,
+                         [&rangeChanges] { ++rangeChanges; });
+    int checkpoints = 0;
+    for (double wall = 0.25; wall <= 600; wall *= 1.15, ++checkpoints) {
+        const auto step = static_cast<std::int32_t>(100 * wall * motion::FramesPerTick / delta);
+        const double time = static_cast<double>(step) * delta / motion::FramesPerTick;
+        SCOPED_TRACE(testing::Message() << "model time " << time << " s, " << analysed << " s analysed");
+        emit dlg.frameDrawn(step);
+        ASSERT_TRUE(waitUntil([&] { return win->cursorTime() == time; }));
+        for (QChart* chart : {plots->distanceChart(), plots->speedChart()}) {
+            const auto* x = static_cast<const QValueAxis*>(chart->axes(Qt::Horizontal).at(0));
+            EXPECT_LE(x->min(), time);
+            EXPECT_GE(x->max(), time);
+            // The cursor is drawn, inside the plot area.
+            QChartView* view = viewOf(chart);
+            const auto* cursor = view->viewport()->findChild<QFrame*>("cursor");
+            ASSERT_NE(cursor, nullptr);
+            EXPECT_TRUE(cursor->isVisible());
+            const QRectF area = chart->plotArea();
+            const QPoint left = view->mapFromScene(chart->mapToScene(area.topLeft()));
+            const QPoint right = view->mapFromScene(chart->mapToScene(area.topRight()));
+            EXPECT_GE(cursor->geometry().center().x(), left.x() - 1);
+            EXPECT_LE(cursor->geometry().center().x(), right.x() + 1);
+            ASSERT_NO_FATAL_FAILURE(testsupport::expectRoundAxes(*chart, 2, 12));
+        }
+    }
+    EXPECT_LT(analysed, 100 * 600 / 2.0); // the run went well past what was analysed
+    // The axis grows by a factor at a time: a few changes for the whole run, not one a frame.
+    EXPECT_LE(rangeChanges, 2 * 16) << "over " << checkpoints << " checkpoints";
+    dlg.OnBnClickedStart(); // Stop
+}
+
+TEST_F(WindowLayout, ANarrowWindowCutsNoHeaderAndNoLegend)
+{
+    // A pin with a long name: a column of the table and an entry of every legend.
+    ASSERT_TRUE(win->workbench()->pin(0));
+    win->workbench()->setNameAndNote(0, "a slow turner with a long name", "");
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    auto* table = win->findChild<ComparisonView*>();
+    auto* split = win->findChild<QSplitter*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->orientation(), Qt::Horizontal);
+    const auto* plots = win->findChild<PlotsView*>();
+    for (const QSize size : {QSize(500, 700), QSize(700, 500), QSize(1100, 720)}) {
+        for (const bool panelOpen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << (panelOpen ? ", table open" : ""));
+            win->resize(size);
+            // Folded away, or dragged open as narrow as it goes.
+            split->setSizes({panelOpen ? 1 : 0, size.width()});
+            emit split->splitterMoved(split->sizes().value(0), 1);
+            testsupport::pumpEvents(50);
+            EXPECT_EQ(win->size(), size); // it scrolls rather than holding the window wider
+
+            // The table: its row labels whole beside the columns, each column as wide as its title.
+            if (panelOpen) {
+                ASSERT_TRUE(table->isVisible());
+                const QHeaderView* rows = table->verticalHeader();
+                EXPECT_LE(rows->geometry().right(), table->width());
+                for (int r = 0; r < table->rowCount(); ++r)
+                    EXPECT_TRUE(fits(table->verticalHeaderItem(r)->text(), rows->font(), rows->width(), 3))
+                        << table->verticalHeaderItem(r)->text().toStdString();
+                // The history's entries, two whole lines each (the list scrolls).
+                const auto* history = win->findChild<QListWidget*>("history");
+                ASSERT_NE(history, nullptr);
+                for (int i = 0; i < history->count(); ++i) {
+                    const QListWidgetItem* item = history->item(i);
+                    EXPECT_TRUE(fits(item->text(), item->font(),
+                                     history->visualItemRect(item).width() - history->iconSize().width(), 4))
+                        << item->text().toStdString();
+                }
+                const QHeaderView* columns = table->horizontalHeader();
+                for (int c = 0; c < table->columnCount(); ++c)
+                    EXPECT_TRUE(fits(table->horizontalHeaderItem(c)->text(), columns->font(), columns->sectionSize(c), 3))
+                        << table->horizontalHeaderItem(c)->text().toStdString();
+            }
+            // The legends below the plots: every entry, each whole on its line, all of their
+            // lines within their room.
+            for (const ChartLegend* legend : {plots->distanceLegend(), plots->speedLegend()}) {
+                EXPECT_TRUE(legend->isVisible());
+                EXPECT_TRUE(legend->entries().contains("a slow turner with a long name"));
+                EXPECT_GE(legend->height(), legend->heightForWidth(legend->width()));
+                for (const QString& entry : legend->entries())
+                    EXPECT_TRUE(fits(QStringLiteral("\u2501\u2501 ") + entry, legend->font(), legend->contentsRect().width(), 0))
+                        << entry.toStdString();
+            }
+            // No chart's text is cut short: titles, axis labels, the path plot's legend.
+            for (QChartView* view : win->findChildren<QChartView*>())
+                for (QGraphicsItem* item : view->scene()->items())
+                    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                        EXPECT_FALSE(text->toPlainText().contains("...")) << text->toPlainText().toStdString() << " in " << view->chart()->title().toStdString();
+                    }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#include "tuning/figuretext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace tuning {
+
+namespace {
+
+/// v's shortest round-trip digits times 10^shift, written out in decimal.
+std::string decimalText(double v, int shift)
+{
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    // The shortest digits in scientific form, "-d.ddde+XX": moving the point is then exact
+    // text work, no arithmetic that would round.
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    if (ec != std::errc())
+        return "nan"; // 32 characters always hold a double's
+    const std::string text(buf, end);
+    const bool negative = text.front() == '-';
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t k = negative ? 1 : 0; k < e; ++k)
+        if (text[k] != '.')
+            digits += text[k];
+    // The value is 0.d1d2d3... x 10^exponent from here on.
+    int exponent = std::atoi(text.c_str() + e + 1) + 1 + (digits == "0" ? 0 : shift);
+    const int length = static_cast<int>(digits.size());
+
+    std::string out = negative ? "-" : "";
+    if (exponent - 1 < -4 || exponent - 1 >= 16) {
+        out += digits.front();
+        if (length > 1)
+            out += "." + digits.substr(1);
+        const int shown = exponent - 1;
+        out += shown < 0 ? "e-" : "e+";
+        const std::string power = std::to_string(std::abs(shown));
+        out += (power.size() < 2 ? "0" : "") + power;
+    } else if (exponent <= 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent), '0') + digits;
+    } else if (exponent >= length) {
+        out += digits + std::string(static_cast<std::size_t>(exponent - length), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent)) + "." +
+               digits.substr(static_cast<std::size_t>(exponent));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string shortestText(double v)
+{
+    return decimalText(v, 0);
+}
+
+std::string percentText(double fraction)
+{
+    return decimalText(fraction, 2);
+}
+
+std::string offsetText(double fraction)
+{
+    return percentText(fraction) + " %";
+}
+
+} // namespace tuning

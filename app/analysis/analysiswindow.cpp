@@ -85,6 +85,9 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
             request(f);
     }, plots_->distanceChart(), plots_->speedChart());
     connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
+    plots_->setWiden([overlay = workbench_->overlay()](const QChart* chart, AxisRange& time, AxisRange& values) {
+        overlay->widen(chart, time, values);
+    });
     auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
     connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
     saveSession->setToolTip(QStringLiteral("Ctrl+Shift+S"));

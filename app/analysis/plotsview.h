@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,6 +31,10 @@ public:
     /// The distance and speed charts, for the workbench's overlays.
     QChart* distanceChart() const;
     QChart* speedChart() const;
+    /// Widens a chart's time and value ranges to what an overlay draws on it, before the
+    /// axes are set: each axis is set once a replot, as each change draws every series again.
+    using Widen = std::function<void(const QChart* chart, AxisRange& time, AxisRange& values)>;
+    void setWiden(Widen widen) { widen_ = std::move(widen); }
 
 signals:
     /// The plots have been drawn again; overlays may widen the axes now.
@@ -43,6 +48,10 @@ private:
     void applyCursor();
 
     std::shared_ptr<const AnalysisResult> shown_;
+    Widen widen_;
+    /// The result whose series are drawn, and the time axis's end they were thinned to.
+    std::shared_ptr<const AnalysisResult> drawn_;
+    double drawnSpan_ = 0;
     std::optional<double> cursorTime_;
     /// The time and value ranges of each plot as last replotted, that zoom and pan keep within.
     std::pair<AxisRange, AxisRange> distanceWhole_, speedWhole_;

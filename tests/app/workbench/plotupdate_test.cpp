@@ -2,6 +2,7 @@
 // once, one paint, and no pinned line holds more points than its plot has pixels to show.
 #include "app/analysis/analysiswindow.h"
 #include "app/workbench/entryseries.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
@@ -15,8 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
 
 using namespace std::chrono_literals;
@@ -192,5 +194,37 @@ TEST(ThinAcross, KeepsEachColumnsExtremesInTimeOrderAndSparseSeriesAsTheyAre)
                 EXPECT_LT(thinned[i - 1].x(), thinned[i].x());
             }
         }
+    }
+}
+
+TEST(PathPlotUpdate, TheSamePathAgainIsNotDrawnAgainUnlessThePinsChanged)
+{
+    PathPlot plot;
+    plot.resize(400, 400);
+    std::vector<double> values(1000, 1.0);
+    PathThinner thinner;
+    for (int i = 0; i < 1000; ++i)
+        thinner.add(5000 * std::cos(i / 100.0), 5000 * std::sin(i / 100.0));
+    const auto run = std::make_shared<const EntrySeries>(makeEntrySeries(values, values, thinner.take(), 1));
+    int replaced = 0;
+    QObject::connect(plot.circle(), &QXYSeries::pointsReplaced, [&replaced] { ++replaced; });
+    const struct {
+        const char* what;
+        bool pinsChanged;
+        double baseOrbit;
+        int drawn; ///< replacements of the circle
+    } steps[] = {
+        {"first", false, 5000, 1},
+        {"the same again", false, 5000, 0},
+        {"another circle", false, 4000, 1},
+        {"the same after the pins changed", true, 4000, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        replaced = 0;
+        if (step.pinsChanged)
+            plot.setPins({PinnedSeries{0, QStringLiteral("pin"), run}});
+        plot.setCurrent(run, step.baseOrbit);
+        EXPECT_EQ(replaced, step.drawn);
     }
 }

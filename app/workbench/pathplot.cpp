@@ -100,14 +100,15 @@ void PathPlot::setPins(std::vector<PinnedSeries> pins)
         auto* s = new QLineSeries;
         s->setName(pin.name);
         s->setPen(pinPen(pin.slot, 1.5, pin.series ? pin.series->pathSweeps : 0));
+        // Points last: adding a series and attaching each axis draws its line each time.
+        chart()->addSeries(s);
+        s->attachAxis(x_);
+        s->attachAxis(y_);
         if (pin.series) {
             s->replace(pin.series->path);
             pinsX_.take(pin.series->pathX);
             pinsY_.take(pin.series->pathY);
         }
-        chart()->addSeries(s);
-        s->attachAxis(x_);
-        s->attachAxis(y_);
         pins_.append(s);
     }
     xExtent_.take(pinsX_);

@@ -56,10 +56,11 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
         auto* s = new QLineSeries;
         s->setName(pin.name);
         s->setPen(pinPen(pin.slot, 1.5, sweeps));
-        s->replace(thinAcross(points, span, EntryColumns));
+        // Points last: adding a series and attaching each axis draws its line each time.
         chart->addSeries(s);
         for (QAbstractAxis* axis : chart->axes())
             s->attachAxis(axis);
+        s->replace(thinAcross(points, span, EntryColumns));
         return s;
     };
     for (const PinnedSeries& pin : pins_) {

@@ -89,6 +89,9 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     }, plots_->distanceChart(), plots_->speedChart());
     connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
     files_->setShipName([this] { return workbench_->shipName(); });
+    plots_->setWiden([overlay = workbench_->overlay()](const QChart* chart, AxisRange& time, AxisRange& values) {
+        overlay->widen(chart, time, values);
+    });
     auto* saveSession = new QPushButton(QStringLiteral("Save session as..."));
     connect(saveSession, &QPushButton::clicked, workbench_, &WorkbenchController::saveSessionAs);
     saveSession->setToolTip(QStringLiteral("Ctrl+Shift+S"));

@@ -163,8 +163,6 @@ void PlotsView::replot()
     // (tests' own computations) is thinned here.
     const QList<QPointF> distance = r.series ? r.series->distance : thinByColumns(r.distance, delta, columns(distanceView_));
     const QList<QPointF> speed = r.series ? r.series->speed : thinByColumns(r.speed, delta, columns(speedView_));
-    distanceSeries_->replace(distance);
-    speedSeries_->replace(speed);
 
     const auto range = [](const QList<QPointF>& points, std::initializer_list<double> also) {
         double lo = INFINITY, hi = -INFINITY;
@@ -187,14 +185,32 @@ void PlotsView::replot()
     const auto [dLo, dHi] = range(distance, {orbit});
     const auto [sLo, sHi] = range(speed, {std::abs(r.figures.maxSpeed)});
 
-    const auto setAxes = [end](QChartView* view, double lo, double hi) {
-        const auto axes = view->chart()->axes();
-        // Time runs to the last frame; the quantity's room is widened to round ticks.
-        applyAxisRange(static_cast<QValueAxis*>(axes[0]), axisRange(0, end, false));
-        applyAxisRange(static_cast<QValueAxis*>(axes[1]), axisRange(lo, hi, true));
+    // Time runs to the last frame; the quantity's room is widened to round ticks, then to
+    // the overlays', and each axis is set once.
+    const auto ranges = [this, end](QChartView* view, double lo, double hi) {
+        std::pair wanted(axisRange(0, end, false), axisRange(lo, hi, true));
+        if (widen_)
+            widen_(view->chart(), wanted.first, wanted.second);
+        return wanted;
     };
-    setAxes(distanceView_, dLo, dHi);
-    setAxes(speedView_, sLo, sHi);
+    const auto [dTime, dValues] = ranges(distanceView_, dLo, dHi);
+    const auto [sTime, sValues] = ranges(speedView_, sLo, sHi);
+    // A run shorter than the time axis takes fewer pixel columns than it was thinned for;
+    // the same series over the same axis is not handed to the chart again.
+    const double span = std::max(dTime.hi, sTime.hi);
+    if (!r.series || drawn_ != shown_ || drawnSpan_ != span) {
+        distanceSeries_->replace(thinAcross(distance, dTime.hi, EntryColumns));
+        speedSeries_->replace(thinAcross(speed, sTime.hi, EntryColumns));
+        drawn_ = shown_;
+        drawnSpan_ = span;
+    }
+    const auto setAxes = [](QChartView* view, const AxisRange& time, const AxisRange& values) {
+        const auto axes = view->chart()->axes();
+        applyAxisRange(static_cast<QValueAxis*>(axes[0]), time);
+        applyAxisRange(static_cast<QValueAxis*>(axes[1]), values);
+    };
+    setAxes(distanceView_, dTime, dValues);
+    setAxes(speedView_, sTime, sValues);
 
     drawLevels(end);
     if (r.summary.captureTime) {

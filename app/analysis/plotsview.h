@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,6 +35,10 @@ public:
     /// Their legends, below each.
     ChartLegend* distanceLegend() const { return distanceLegend_; }
     ChartLegend* speedLegend() const { return speedLegend_; }
+    /// Widens a chart's time and value ranges to what an overlay draws on it, before the
+    /// axes are set: each axis is set once a replot, as each change draws every series again.
+    using Widen = std::function<void(const QChart* chart, AxisRange& time, AxisRange& values)>;
+    void setWiden(Widen widen) { widen_ = std::move(widen); }
 
 signals:
     /// The plots have been drawn again; overlays may widen the axes now.
@@ -49,6 +54,10 @@ private:
     void applyCursor();
 
     std::shared_ptr<const AnalysisResult> shown_;
+    Widen widen_;
+    /// The result whose series are drawn, and the time axis's end they were thinned to.
+    std::shared_ptr<const AnalysisResult> drawn_;
+    double drawnSpan_ = 0;
     std::optional<double> cursorTime_;
     bool zoomed_ = false; ///< showing a range zoom or pan chose, not the whole run
     /// The time and value ranges of each plot as last replotted, that zoom and pan keep within.

@@ -66,6 +66,39 @@ QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, in
     return points;
 }
 
+QList<QPointF> thinAcross(const QList<QPointF>& points, double span, int columns)
+{
+    if (!(span > 0) || !std::isfinite(span) || columns <= 0 || points.size() <= 2)
+        return points;
+    const auto columnOf = [span, columns](double t) {
+        const double c = std::floor(t / span * columns);
+        return c >= columns ? columns - 1 : c > 0 ? static_cast<int>(c) : 0;
+    };
+    // A run across its whole axis, thinned to as many columns already, is left as it is.
+    if (points.size() <= 2 * static_cast<qsizetype>(columnOf(points.back().x()) - columnOf(points.front().x()) + 2))
+        return points;
+    QList<QPointF> thinned;
+    thinned.reserve(std::min<qsizetype>(points.size(), 2 * static_cast<qsizetype>(columns)));
+    qsizetype start = 0;
+    while (start < points.size()) {
+        const int column = columnOf(points[start].x());
+        qsizetype lo = start, hi = start, end = start + 1;
+        for (; end < points.size() && columnOf(points[end].x()) == column; ++end) {
+            if (points[end].y() < points[lo].y())
+                lo = end;
+            if (points[end].y() > points[hi].y())
+                hi = end;
+        }
+        thinned.append(points[std::min(lo, hi)]);
+        if (lo != hi)
+            thinned.append(points[std::max(lo, hi)]);
+        start = end;
+    }
+    if (thinned.size() == points.size())
+        return points; // shares the data instead of a copy
+    return thinned;
+}
+
 void PathThinner::add(double x, double y)
 {
     const std::uint64_t n = frames_++;

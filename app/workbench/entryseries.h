@@ -88,6 +88,13 @@ private:
     std::optional<QPointF> last_; ///< the last finite frame, when not taken already
 };
 
+/// `points` (in time order, from time 0) with at most two a column, for `columns` columns
+/// across 0 to `span` seconds: each column's least and greatest, in time order, so the line
+/// keeps its shape. A series thinned over its own run is thinned again here to the time
+/// axis it is drawn on, where a short run takes a few pixels. Points that sparse already
+/// come back as they are. Any thread.
+QList<QPointF> thinAcross(const QList<QPointF>& points, double span, int columns);
+
 /// Least and greatest of each column of `values` (frame n at model time n x delta / 10),
 /// in frame order, for `columns` columns; any thread.
 QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, int columns);

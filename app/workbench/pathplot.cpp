@@ -61,6 +61,10 @@ PathPlot::PathPlot(QWidget* parent)
 
 void PathPlot::setCurrent(std::shared_ptr<const EntrySeries> series, double baseOrbit)
 {
+    if (drawnOrbit_ && series == drawnSeries_ && motion::sameBits(*drawnOrbit_, baseOrbit))
+        return;
+    drawnSeries_ = series;
+    drawnOrbit_ = baseOrbit;
     current_->replace(series ? series->path : QList<QPointF>{});
     QList<QPointF> circle;
     const double r = std::min(std::abs(baseOrbit), AxisLimit);
@@ -91,18 +95,20 @@ void PathPlot::setPins(std::vector<PinnedSeries> pins)
     }
     pins_.clear();
     pinsX_ = pinsY_ = Extent{};
+    drawnOrbit_.reset(); // the extents are made again with the current path's
     for (const PinnedSeries& pin : pins) {
         auto* s = new QLineSeries;
         s->setName(pin.name);
         s->setPen(pinPen(pin.slot, 1.5, pin.series ? pin.series->pathSweeps : 0));
+        // Points last: adding a series and attaching each axis draws its line each time.
+        chart()->addSeries(s);
+        s->attachAxis(x_);
+        s->attachAxis(y_);
         if (pin.series) {
             s->replace(pin.series->path);
             pinsX_.take(pin.series->pathX);
             pinsY_.take(pin.series->pathY);
         }
-        chart()->addSeries(s);
-        s->attachAxis(x_);
-        s->attachAxis(y_);
         pins_.append(s);
     }
     xExtent_.take(pinsX_);

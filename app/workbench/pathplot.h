@@ -50,4 +50,8 @@ private:
     Extent xExtent_, yExtent_; ///< of all drawn, kept with the series rather than read from them
     Extent pinsX_, pinsY_;
     std::optional<QRectF> zoomed_; ///< the values asked for by zoom and pan, or none: fit all
+    /// What setCurrent() drew last, while the pins are the same: the same again is not
+    /// handed to the chart, as every series given costs a drawing of the plot.
+    std::shared_ptr<const EntrySeries> drawnSeries_;
+    std::optional<double> drawnOrbit_;
 };

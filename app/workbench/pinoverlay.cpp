@@ -45,14 +45,22 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
     distance_.clear();
     speed_.clear();
     pins_ = std::move(pins);
-    const auto add = [](QChart* chart, const PinnedSeries& pin, const QList<QPointF>& points, double sweeps) {
+    // The pins share one time axis, at least as long as the longest pin: a short run is
+    // thinned to the few columns it takes there, as every point costs its line's drawing
+    // whether it shows or not.
+    double span = 0;
+    for (const PinnedSeries& pin : pins_)
+        if (pin.series)
+            span = std::max(span, pin.series->end);
+    const auto add = [span](QChart* chart, const PinnedSeries& pin, const QList<QPointF>& points, double sweeps) {
         auto* s = new QLineSeries;
         s->setName(pin.name);
         s->setPen(pinPen(pin.slot, 1.5, sweeps));
-        s->replace(points);
+        // Points last: adding a series and attaching each axis draws its line each time.
         chart->addSeries(s);
         for (QAbstractAxis* axis : chart->axes())
             s->attachAxis(axis);
+        s->replace(thinAcross(points, span, EntryColumns));
         return s;
     };
     for (const PinnedSeries& pin : pins_) {
@@ -66,33 +74,43 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
 
 void PinOverlay::widenAxes()
 {
-    if (pins_.empty())
-        return;
-    // From the extents kept with each series: nothing here goes through a pin's points.
-    const auto widen = [this](QChart* chart, Extent EntrySeries::*member) {
+    for (QChart* chart : {distanceChart_, speedChart_}) {
         const auto horizontal = chart->axes(Qt::Horizontal);
         const auto vertical = chart->axes(Qt::Vertical);
         if (horizontal.isEmpty() || vertical.isEmpty())
-            return;
+            continue;
         auto* x = static_cast<QValueAxis*>(horizontal.front());
         auto* y = static_cast<QValueAxis*>(vertical.front());
-        double end = x->max();
-        Extent values{y->min(), y->max()};
-        bool grew = false;
-        for (const PinnedSeries& pin : pins_) {
-            if (!pin.series)
-                continue;
-            if (pin.series->end > end)
-                end = pin.series->end, grew = true;
-            const Extent& e = (*pin.series).*member;
-            if (!e.empty() && (e.lo < values.lo || e.hi > values.hi))
-                values.take(e), grew = true;
-        }
-        if (!grew)
-            return;
-        applyAxisRange(x, axisRange(x->min(), end, false));
-        applyAxisRange(y, axisRange(values.lo, values.hi, true));
-    };
-    widen(distanceChart_, &EntrySeries::distanceExtent);
-    widen(speedChart_, &EntrySeries::speedExtent);
+        AxisRange time{x->min(), x->max(), x->tickInterval()};
+        AxisRange values{y->min(), y->max(), y->tickInterval()};
+        widen(chart, time, values);
+        // Unchanged ranges are left alone: each change draws every series of the chart again.
+        if (time.lo != x->min() || time.hi != x->max())
+            applyAxisRange(x, time);
+        if (values.lo != y->min() || values.hi != y->max())
+            applyAxisRange(y, values);
+    }
+}
+
+void PinOverlay::widen(const QChart* chart, AxisRange& time, AxisRange& values) const
+{
+    // From the extents kept with each series: nothing here goes through a pin's points.
+    Extent EntrySeries::*member = chart == distanceChart_ ? &EntrySeries::distanceExtent : &EntrySeries::speedExtent;
+    double end = time.hi;
+    Extent shown{values.lo, values.hi};
+    bool longer = false, wider = false;
+    for (const PinnedSeries& pin : pins_) {
+        if (!pin.series)
+            continue;
+        if (pin.series->end > end)
+            end = pin.series->end, longer = true;
+        const Extent& e = (*pin.series).*member;
+        if (!e.empty() && (e.lo < shown.lo || e.hi > shown.hi))
+            shown.take(e), wider = true;
+    }
+    // Both widened as soon as one is, as the overlay always has.
+    if (!longer && !wider)
+        return;
+    time = axisRange(time.lo, end, false);
+    values = axisRange(shown.lo, shown.hi, true);
 }

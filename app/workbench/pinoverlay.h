@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbench/entryseries.h"
+#include "tuning/roundticks.h"
 
 #include <QColor>
 #include <QList>
@@ -41,6 +42,9 @@ public:
     void setPins(std::vector<PinnedSeries> pins);
     /// Widens the plots' axes to the pins' extent; call after the plots replot.
     void widenAxes();
+    /// Widens `time` and `values`, meant for `chart`'s axes, to the pins drawn there, so
+    /// that a replot sets each axis once.
+    void widen(const QChart* chart, AxisRange& time, AxisRange& values) const;
 
     /// The series drawn in the distance (speed) plot, one per pin, for tests.
     QList<QLineSeries*> distanceSeries() const { return distance_; }

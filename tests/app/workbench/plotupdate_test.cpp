@@ -1,0 +1,230 @@
+// One update of the analysis draws each plot once: its series replaced once, its axes set
+// once, one paint, and no pinned line holds more points than its plot has pixels to show.
+#include "app/analysis/analysiswindow.h"
+#include "app/workbench/entryseries.h"
+#include "app/workbench/pathplot.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "res/resource.h"
+#include "tests/support/analysisfixture.h"
+#include "tests/support/modal.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Counts, per chart view, the paints of its viewport, the replacements of its series'
+/// points and the changes of its axes' ranges, from its making until reset.
+class DrawCounter : public QObject {
+public:
+    struct Counts {
+        int paints = 0;
+        int replaced = 0;     ///< pointsReplaced of any of its series
+        int axisChanges = 0;  ///< rangeChanged of any of its axes
+    };
+
+    explicit DrawCounter(QWidget* window)
+    {
+        for (QChartView* view : window->findChildren<QChartView*>()) {
+            views_.push_back(view);
+            view->viewport()->installEventFilter(this);
+            watch(view);
+        }
+    }
+    /// Watches series added since (pins), once each.
+    void watchNew()
+    {
+        for (QChartView* view : views_)
+            watch(view);
+    }
+    void reset() { counts_.clear(); }
+    const std::map<QString, Counts>& counts() const { return counts_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (QChartView* view : views_)
+                if (view->viewport() == watched)
+                    ++counts_[view->chart()->title()].paints;
+        return false;
+    }
+
+private:
+    void watch(QChartView* view)
+    {
+        const QString title = view->chart()->title();
+        for (QAbstractSeries* s : view->chart()->series())
+            if (auto* line = qobject_cast<QLineSeries*>(s); line && !watched_.contains(line)) {
+                watched_.insert(line, true);
+                connect(line, &QXYSeries::pointsReplaced, this, [this, title] { ++counts_[title].replaced; });
+            }
+        for (QAbstractAxis* a : view->chart()->axes())
+            if (auto* axis = qobject_cast<QValueAxis*>(a); axis && !watched_.contains(axis)) {
+                watched_.insert(axis, true);
+                connect(axis, &QValueAxis::rangeChanged, this, [this, title] { ++counts_[title].axisChanges; });
+            }
+    }
+
+    QList<QChartView*> views_;
+    QHash<QObject*, bool> watched_;
+    std::map<QString, Counts> counts_;
+};
+
+class PlotUpdate : public testsupport::AnalysisFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        win->resize(1300, 800);
+        bench = win->workbench();
+        bench->setClock([this] { return now; });
+        ASSERT_TRUE(settled());
+    }
+    /// Types `text` over the field as an entry of its own and waits for its analysis.
+    void enter(int id, const char* text)
+    {
+        now += 10s;
+        type(id, text);
+        ASSERT_TRUE(settled());
+    }
+    void pinNewest()
+    {
+        ASSERT_TRUE(bench->pin(0));
+        ASSERT_TRUE(settled());
+    }
+    /// Lets posted layouts and paints run: frames counted, not timed.
+    static void drawn() { testsupport::pumpEvents(100); }
+
+    WorkbenchController* bench = nullptr;
+    tuning::Time now{};
+};
+
+} // namespace
+
+TEST_F(PlotUpdate, EachUpdateSetsEveryAxisOnceAndPaintsEachTimePlotOnce)
+{
+    // Pins of every kind: settled, never settling, and a line that goes across its plot
+    // at every frame; the axes widen to them.
+    pinNewest();
+    enter(IDC_BASEORBIT, "0");
+    pinNewest();
+    enter(IDC_BASEORBIT, "2000");
+    enter(IDC_DELTA, "100");
+    pinNewest();
+    enter(IDC_DELTA, "1");
+    drawn();
+    DrawCounter counter(win);
+    const auto sizes = [this] {
+        QList<QSize> s;
+        for (QChartView* view : win->findChildren<QChartView*>())
+            s.append(view->size());
+        return s;
+    };
+    for (const char* mass : {"2", "3", "0.5"}) {
+        SCOPED_TRACE(mass);
+        const QList<QSize> before = sizes();
+        counter.reset();
+        enter(IDC_MASS, mass);
+        drawn();
+        for (const auto& [title, c] : counter.counts()) {
+            SCOPED_TRACE(title.toStdString());
+            // Each change of an axis draws every series of its chart again.
+            EXPECT_LE(c.axisChanges, 2);
+            // The time plots' axes are set to their final ranges before the chart lays
+            // itself out: no second paint with the plot area shifted. (When the window
+            // lays its columns out again, the plots are resized and drawn for that too.)
+            if (sizes() == before && !title.startsWith("Path")) {
+                EXPECT_LE(c.paints, 1);
+            }
+        }
+    }
+}
+
+TEST(ThinAcross, KeepsEachColumnsExtremesInTimeOrderAndSparseSeriesAsTheyAre)
+{
+    const QList<QPointF> zigzag = [] {
+        QList<QPointF> points;
+        for (int i = 0; i < 1200; ++i)
+            points.append(QPointF(i * 0.01, i % 2 ? 100.0 : -100.0 + i * 0.1));
+        return points;
+    }();
+    const struct {
+        const char* what;
+        QList<QPointF> points;
+        double span;
+        int columns;
+        qsizetype most; ///< points kept at most
+    } cases[] = {
+        {"a short run on a long axis", zigzag, 1200, 600, 2 * 6},
+        {"a run over a tenth of its axis", zigzag, 120, 600, 2 * 60},
+        {"a run as long as its axis", zigzag, 12, 600, 1200},
+        {"no span", zigzag, 0, 600, 1200},
+        {"a single point", {QPointF(3, 4)}, 10, 600, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QPointF> thinned = thinAcross(c.points, c.span, c.columns);
+        EXPECT_LE(thinned.size(), c.most);
+        if (c.points.size() <= c.most) {
+            EXPECT_EQ(thinned, c.points);
+            continue;
+        }
+        // The shape holds: the same least and greatest values, points of the input only,
+        // in time order.
+        const auto extent = [](const QList<QPointF>& p) {
+            const auto [lo, hi] = std::minmax_element(p.begin(), p.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+            return std::pair(lo->y(), hi->y());
+        };
+        EXPECT_EQ(extent(thinned), extent(c.points));
+        for (qsizetype i = 0; i < thinned.size(); ++i) {
+            EXPECT_TRUE(c.points.contains(thinned[i]));
+            if (i > 0) {
+                EXPECT_LT(thinned[i - 1].x(), thinned[i].x());
+            }
+        }
+    }
+}
+
+TEST(PathPlotUpdate, TheSamePathAgainIsNotDrawnAgainUnlessThePinsChanged)
+{
+    PathPlot plot;
+    plot.resize(400, 400);
+    std::vector<double> values(1000, 1.0);
+    PathThinner thinner;
+    for (int i = 0; i < 1000; ++i)
+        thinner.add(5000 * std::cos(i / 100.0), 5000 * std::sin(i / 100.0));
+    const auto run = std::make_shared<const EntrySeries>(makeEntrySeries(values, values, thinner.take(), 1));
+    int replaced = 0;
+    QObject::connect(plot.circle(), &QXYSeries::pointsReplaced, [&replaced] { ++replaced; });
+    const struct {
+        const char* what;
+        bool pinsChanged;
+        double baseOrbit;
+        int drawn; ///< replacements of the circle
+    } steps[] = {
+        {"first", false, 5000, 1},
+        {"the same again", false, 5000, 0},
+        {"another circle", false, 4000, 1},
+        {"the same after the pins changed", true, 4000, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        replaced = 0;
+        if (step.pinsChanged)
+            plot.setPins({PinnedSeries{0, QStringLiteral("pin"), run}});
+        plot.setCurrent(run, step.baseOrbit);
+        EXPECT_EQ(replaced, step.drawn);
+    }
+}

@@ -1,11 +1,13 @@
 #include "analysis/seek.h"
 
 #include "analysis/csv.h"
+#include "analysis/logaxis.h"
 #include "motion/floatmode.h"
 #include "platform/parallelfor.h"
 
 #include <boost/math/tools/roots.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -215,6 +217,58 @@ double sampleAt(double start, double stop, std::uint64_t i, std::uint64_t sample
     return start + static_cast<double>(i) * ((stop - start) / static_cast<double>(samples - 1));
 }
 
+std::vector<double> seekSamples(double start, double stop, std::uint64_t samples)
+{
+    const motion::DefaultFloatMode mode;
+    std::vector<double> xs;
+    const double least = start > 0 ? start : stop < 0 ? -stop : 1;
+    const double greatest = std::max(std::abs(start), std::abs(stop));
+    if (!(greatest > least * WideRatio)) {
+        // Values closer than the step's precision coincide; each is sampled once.
+        xs.reserve(samples);
+        for (std::uint64_t i = 0; i < samples; ++i) {
+            const double x = sampleAt(start, stop, i, samples);
+            if (xs.empty() || x > xs.back())
+                xs.push_back(x);
+        }
+        return xs;
+    }
+    // Each sign's magnitudes [lo, hi], by a constant ratio; its decades are counted from
+    // the binary exponents (log10 2 = 0.30103), exact and the same everywhere.
+    struct Part {
+        double lo, hi;
+        double decades = 0;
+    };
+    const auto partOf = [](double a, double b) { // magnitudes a <= b, a 0 where the range reaches zero
+        Part p{a > 0 ? a : std::min(WideFloor, b), b};
+        p.decades = static_cast<double>(std::ilogb(p.hi) - std::ilogb(p.lo) + 1) * 0.30103;
+        return p;
+    };
+    std::optional<Part> negative, positive;
+    if (start < 0)
+        negative = partOf(std::max(0.0, -stop), -start);
+    if (stop > 0)
+        positive = partOf(std::max(0.0, start), stop);
+    const double decades = (negative ? negative->decades : 0) + (positive ? positive->decades : 0);
+    const double perDecade = std::max(1.0, static_cast<double>(samples) / decades);
+    const auto valuesOf = [perDecade](const Part& p) {
+        if (p.lo == p.hi)
+            return std::vector<double>{p.lo};
+        return logAxisValues(p.lo, p.hi, static_cast<std::size_t>(std::ceil(p.decades * perDecade)) + 1);
+    };
+    if (negative) {
+        const std::vector<double> v = valuesOf(*negative);
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
+            xs.push_back(-*it);
+    }
+    if (start <= 0 && stop >= 0)
+        xs.push_back(0);
+    if (positive)
+        for (const double x : valuesOf(*positive))
+            xs.push_back(x);
+    return xs;
+}
+
 CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, double stop, std::uint64_t samples,
                              double target, unsigned jobs, const std::atomic<bool>* cancel)
 {
@@ -222,14 +276,7 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     // thread and on each worker (a thread's mode is its own).
     const motion::DefaultFloatMode mode;
     CrossingSearch out;
-    // Values closer than the step's precision coincide; each is sampled once.
-    std::vector<double> xs;
-    xs.reserve(samples);
-    for (std::uint64_t i = 0; i < samples; ++i) {
-        const double x = sampleAt(start, stop, i, samples);
-        if (xs.empty() || x > xs.back())
-            xs.push_back(x);
-    }
+    const std::vector<double> xs = seekSamples(start, stop, samples);
     std::vector<std::optional<double>> ys(xs.size());
     platform::parallelFor(xs.size(), jobs, [&](std::uint64_t i) {
         const motion::DefaultFloatMode workerMode;

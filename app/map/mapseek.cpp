@@ -3,6 +3,7 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "app/map/seekinput.h"
+#include "analysis/shortestdecimal.h"
 #include "run/rundialog.h"
 
 #include <QComboBox>
@@ -11,11 +12,26 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <cmath>
+
+namespace {
+
+/// The value an answer puts into its field: for a root, the shortest text between its two
+/// neighbouring doubles (the crossing lies between them); a step's outcomes differ on the
+/// two sides, so its own value, whose summary the list shows.
+double fieldValue(const analysis::Crossing& c)
+{
+    if (c.kind == analysis::AnswerKind::Step)
+        return c.value;
+    return analysis::shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value);
+}
+
+} // namespace
 
 void MapView::seekDialog()
 {
@@ -93,7 +109,8 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
     QStringList items;
     for (const analysis::SeekAnswer& a : result.answers)
         items << QStringLiteral("%1 %2 (%3): %4 %5")
-                     .arg(figureTitle(r.figure), QString::number(a.crossing.value, 'g', 17),
+                     .arg(figureTitle(r.figure),
+                          QString::number(fieldValue(a.crossing), 'g', QLocale::FloatingPointShortest),
                           a.crossing.kind == analysis::AnswerKind::Root ? QStringLiteral("root") : QStringLiteral("step"),
                           QString::fromLatin1(analysis::nameOf(r.outcome)), mapNumber(a.crossing.outcome));
     bool ok = false;
@@ -104,6 +121,6 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
         return;
     const auto index = static_cast<std::size_t>(items.indexOf(chosen));
     ship::Figures f = dialog_->figures();
-    setShipFigure(f, r.figure, result.answers[index].crossing.value);
+    setShipFigure(f, r.figure, fieldValue(result.answers[index].crossing));
     dialog_->setFigures(f);
 }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,6 +151,12 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
     status_->setMinimumWidth(400);
+    waiting_ = new QLabel(QStringLiteral("The fields differ from the running figures off the axes; the map "
+                                         "follows them after Stop."));
+    waiting_->setObjectName(QStringLiteral("waiting"));
+    waiting_->setWordWrap(true);
+    waiting_->setStyleSheet(QStringLiteral("color: #a05000"));
+    waiting_->hide();
 
     auto* axes = new QHBoxLayout;
     const auto addAxis = [axes](const QString& name, QComboBox* figure, QLineEdit* from, QLineEdit* to,
@@ -182,6 +189,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     layout->addLayout(axes);
     layout->addLayout(colourRow);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(waiting_);
     layout->addLayout(statusRow);
     resize(980, 720);
 
@@ -190,6 +198,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     setDefaultRange(false, analysis::figureOf(now, DefaultUp));
 
     connect(&progressBell_, &platform::JobBell::rung, this, &MapView::showProgress, Qt::QueuedConnection);
+    connect(&saveBell_, &platform::JobBell::rung, this, &MapView::showSaveProgress, Qt::QueuedConnection);
     connect(canvas_, &MapCanvas::cellHovered, this, &MapView::hover);
     connect(canvas_, &MapCanvas::cellClicked, this,
             [this](int i, int j) { chooseCell(static_cast<std::size_t>(i), static_cast<std::size_t>(j)); });
@@ -218,8 +227,14 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
             savePngTo(path);
     });
 
-    if (dialog)
+    if (dialog) {
+        running_ = dialog->runFigures(); // opened during a run, it shows that run
         connect(dialog, &run::RunDialog::figuresChanged, this, &MapView::figuresChanged);
+        connect(dialog, &run::RunDialog::fieldsDifferFromRunChanged, this, &MapView::updateWaiting);
+        connect(dialog, &run::RunDialog::runStarted, this, &MapView::runStarted);
+        connect(dialog, &run::RunDialog::runEnded, this, &MapView::runEnded);
+    }
+    updateWaiting();
     canvas_->setCross(dialogFigures());
     restart();
 }
@@ -228,7 +243,19 @@ MapView::~MapView() = default;
 
 bool MapView::busy() const
 {
-    return computer_.busy() || (isVisible() && dialog_ && dialog_->figuresSettling() && offAxesChanged());
+    return computer_.busy() || (isVisible() && dialog_ && !running_ && dialog_->figuresSettling() && offAxesChanged());
+}
+
+bool MapView::waitingForStop() const
+{
+    return !waiting_->isHidden();
+}
+
+std::optional<motion::ShipFigures> MapView::followedFigures() const
+{
+    if (!dialog_)
+        return std::nullopt;
+    return running_ ? running_ : dialogFigures();
 }
 
 std::optional<motion::ShipFigures> MapView::dialogFigures() const
@@ -240,7 +267,7 @@ std::optional<motion::ShipFigures> MapView::dialogFigures() const
 
 bool MapView::offAxesChanged() const
 {
-    const auto now = dialogFigures();
+    const auto now = followedFigures();
     return now && !sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure);
 }
 
@@ -280,10 +307,10 @@ void MapView::setAxes(const analysis::Axis& across, const analysis::Axis& up)
                                      QSignalBlocker(upLog_), QSignalBlocker(size_)};
     acrossFigure_->setCurrentIndex(static_cast<int>(across.figure));
     upFigure_->setCurrentIndex(static_cast<int>(up.figure));
-    acrossFrom_->setText(QString::number(across.from, 'g', 17));
-    acrossTo_->setText(QString::number(across.to, 'g', 17));
-    upFrom_->setText(QString::number(up.from, 'g', 17));
-    upTo_->setText(QString::number(up.to, 'g', 17));
+    acrossFrom_->setText(QString::number(across.from, 'g', QLocale::FloatingPointShortest));
+    acrossTo_->setText(QString::number(across.to, 'g', QLocale::FloatingPointShortest));
+    upFrom_->setText(QString::number(up.from, 'g', QLocale::FloatingPointShortest));
+    upTo_->setText(QString::number(up.to, 'g', QLocale::FloatingPointShortest));
     acrossLog_->setChecked(across.scale == analysis::AxisScale::Log);
     upLog_->setChecked(up.scale == analysis::AxisScale::Log);
     if (size_->findData(static_cast<int>(across.count)) < 0)
@@ -299,7 +326,7 @@ void MapView::setColour(analysis::Outcome outcome)
 
 void MapView::setTarget(std::optional<double> target)
 {
-    target_->setText(target ? QString::number(*target, 'g', 17) : QString());
+    target_->setText(target ? QString::number(*target, 'g', QLocale::FloatingPointShortest) : QString());
 }
 
 void MapView::setDefaultRange(bool across, double v)
@@ -328,12 +355,33 @@ void MapView::figuresChanged()
     if (!now)
         return;
     canvas_->setCross(now);
+    updateWaiting();
     if (!offAxesChanged())
         return;
     if (isVisible())
         restart();
     else
         stale_ = true;
+}
+
+void MapView::runStarted(const motion::ShipFigures& figures)
+{
+    running_ = figures;
+    figuresChanged(); // the run's figures may differ from those mapped (an edit still settling)
+}
+
+void MapView::runEnded()
+{
+    // The dialog tells its figures again once they have settled, and the map follows them then.
+    running_.reset();
+    updateWaiting();
+}
+
+void MapView::updateWaiting()
+{
+    const auto fields = dialogFigures();
+    waiting_->setVisible(running_ && fields &&
+                         !sameOffAxes(*fields, *running_, acrossAxis().figure, upAxis().figure));
 }
 
 void MapView::hideEvent(QHideEvent* event)
@@ -371,7 +419,7 @@ void MapView::showEvent(QShowEvent* event)
 analysis::GridRequest MapView::request() const
 {
     analysis::GridRequest r;
-    r.figures = dialogFigures().value_or(motion::ShipFigures{});
+    r.figures = followedFigures().value_or(motion::ShipFigures{});
     r.across = acrossAxis();
     r.up = upAxis();
     r.horizon.cap = FrameCap;
@@ -380,6 +428,7 @@ analysis::GridRequest MapView::request() const
 
 void MapView::restart()
 {
+    updateWaiting(); // the axes decide which edits wait
     if (!isVisible()) { // the axes changed while hidden: computed when shown
         stale_ = true;
         return;

@@ -2,6 +2,7 @@
 #include "app/analysis/analysiswindow.h"
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
+#include "analysis/shortestdecimal.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
@@ -20,6 +22,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,11 +33,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -190,22 +199,47 @@ TEST_F(Map, NotSettledCellsAreShownAsSuch)
     EXPECT_FALSE(std::abs(b.red() - b.green()) < 8 && std::abs(b.green() - b.blue()) < 8) << b.name().toStdString();
 }
 
-TEST_F(Map, AClickPutsTheCellsFiguresIntoTheFieldsAndTheHistoryFollows)
+// A click puts into the fields the shortest numbers that stay inside the cell clicked (the
+// first and last cells end at the map's range), nearest the cell's own values.
+TEST_F(Map, AClickPutsTheCellsShortestFiguresIntoTheFieldsAndTheHistoryFollows)
 {
+    // Agility 0.3 to 2.9 by 0.52 (cells halfway between: 0.56, 1.08, 1.6, ...); MaxSpeed
+    // 1000 to 17000 by ratio (1762.3, 3105.7, 5473.2, 9645.6; cells at the ratios' halves
+    // 1327.5, 2339.5, 4122.9, 7265.8, 12805).
+    map->setAxes(axis(Figure::Agility, 0.3, 2.9, 6), axis(Figure::MaxSpeed, 1000, 17000, 6, AxisScale::Log));
+    ASSERT_TRUE(full());
+    const struct {
+        std::size_t i, j;
+        double agility, maxSpeed;
+    } cases[] = {
+        {0, 0, 0.3, 1000}, {1, 1, 0.8, 2000}, {2, 2, 1.3, 3000}, {3, 3, 2, 5000}, {4, 4, 2.4, 10000}, {5, 5, 2.9, 17000},
+    };
     const auto grid = map->shown();
     const std::uint64_t starts = map->starts();
-    QTest::mouseMove(map->canvasWidget(), cellCentre(3, 2));
-    EXPECT_EQ(map->cellAt(cellCentre(3, 2)), (std::pair<std::size_t, std::size_t>{3, 2}));
-    QTest::mouseClick(map->canvasWidget(), Qt::LeftButton, {}, cellCentre(3, 2));
-    EXPECT_EQ(number(IDC_AGILITY), grid->acrossValues[3]);
-    EXPECT_EQ(number(IDC_MAXSPEED), grid->upValues[2]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.i << "," << c.j);
+        QTest::mouseMove(map->canvasWidget(), cellCentre(c.i, c.j));
+        EXPECT_EQ(map->cellAt(cellCentre(c.i, c.j)), (std::pair<std::size_t, std::size_t>{c.i, c.j}));
+        QTest::mouseClick(map->canvasWidget(), Qt::LeftButton, {}, cellCentre(c.i, c.j));
+        EXPECT_EQ(number(IDC_AGILITY), c.agility);
+        EXPECT_EQ(number(IDC_MAXSPEED), c.maxSpeed);
+        // Inside the cell: nearer its own value than its neighbours' (by ratio up the log axis).
+        const auto nearest = [](const std::vector<double>& values, double v, bool log) {
+            const auto gap = [&](double a) { return log ? std::abs(std::log(a / v)) : std::abs(a - v); };
+            return static_cast<std::size_t>(std::min_element(values.begin(), values.end(),
+                                                             [&](double a, double b) { return gap(a) < gap(b); }) -
+                                            values.begin());
+        };
+        EXPECT_EQ(nearest(grid->acrossValues, number(IDC_AGILITY), false), c.i);
+        EXPECT_EQ(nearest(grid->upValues, number(IDC_MAXSPEED), true), c.j);
+    }
     ASSERT_TRUE(waitUntil([&] {
         const auto& entries = win->workbench()->history().entries();
-        return std::any_of(entries.begin(), entries.end(), [&](const tuning::Entry& e) {
-            return e.figures.agility == grid->acrossValues[3] && e.figures.maxSpeed == grid->upValues[2];
-        }) && !win->busy();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const tuning::Entry& e) { return e.figures.agility == 2.9 && e.figures.maxSpeed == 17000; }) &&
+               !win->busy();
     }));
-    EXPECT_EQ(win->shown()->figures.agility, grid->acrossValues[3]);
+    EXPECT_EQ(win->shown()->figures.agility, 2.9);
     EXPECT_EQ(map->starts(), starts); // on the axes: the map stays as it is
 }
 
@@ -340,10 +374,48 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     EXPECT_EQ(finished.first().at(1).toString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !offered.isEmpty(); }));
     ASSERT_EQ(static_cast<std::size_t>(offered.size()), wanted.answers.size());
+    // A root's value is the shortest between its two neighbouring doubles; a step's is the
+    // side whose summary it is.
+    std::vector<double> values;
+    for (const analysis::SeekAnswer& a : wanted.answers) {
+        const analysis::Crossing& c = a.crossing;
+        values.push_back(c.kind == analysis::AnswerKind::Step
+                             ? c.value
+                             : analysis::shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value));
+    }
     for (std::size_t k = 0; k < wanted.answers.size(); ++k)
-        EXPECT_TRUE(offered[static_cast<int>(k)].contains(QString::number(wanted.answers[k].crossing.value, 'g', 17)))
+        EXPECT_TRUE(offered[static_cast<int>(k)].startsWith(
+            QStringLiteral("Agility %1 (").arg(QString::number(values[k], 'g', QLocale::FloatingPointShortest))))
             << offered[static_cast<int>(k)].toStdString();
-    ASSERT_TRUE(waitUntil([&] { return number(IDC_AGILITY) == wanted.answers.back().crossing.value; }));
+    ASSERT_TRUE(waitUntil([&] { return number(IDC_AGILITY) == values.back(); }));
+}
+
+// A range spanning hundreds of decades finds an answer that a range around it finds: it is
+// sampled by decades, not evenly (which put every sample but 0 above 1e306).
+TEST_F(Map, ASeekOverManyDecadesFindsTheAnswerInside)
+{
+    QTimer watch; // turns the answers' list down: only what was found matters here
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            ask->reject();
+    });
+    watch.start(5);
+    analysis::SeekRequest r = captureIn20Seconds();
+    r.start = 0;
+    r.stop = 1e308;
+    std::optional<analysis::SeekResult> found;
+    QObject::connect(map, &MapView::seekFinished, map,
+                     [&found](const analysis::SeekResult& result, const QString&) { found = result; });
+    map->startSeek(r);
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+    const auto inside = std::find_if(found->answers.begin(), found->answers.end(), [](const analysis::SeekAnswer& a) {
+        return a.crossing.value >= 0.05 && a.crossing.value <= 5;
+    });
+    ASSERT_NE(inside, found->answers.end()) << found->answers.size() << " answers";
+    // It meets the target as an answer of 0.05 to 5 does: 20 s, or a step over it.
+    const analysis::Crossing& c = inside->crossing;
+    EXPECT_TRUE(c.outcome == 20 || (std::min(c.outcome, c.otherOutcome) < 20 && std::max(c.outcome, c.otherOutcome) > 20))
+        << c.outcome << " " << c.otherOutcome;
 }
 
 // Answers found for figures the user has changed since would not meet the target once put
@@ -407,6 +479,84 @@ TEST_F(Map, ASaveThatCannotStartSaysWhy)
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.front().contains(QStringLiteral("not ready"))) << told.front().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("coarse.csv"))));
+}
+
+// A long CSV save counts its rows in a dialog that leaves the windows usable; its Cancel
+// stops the save with no file, partial or whole, and the map saves again afterwards.
+TEST_F(Map, ACsvSaveShowsItsRowsAndItsCancelLeavesNoFile)
+{
+    // Rows made by a stand-in: three, then it waits for Cancel as a row that never settles would.
+    std::atomic<int> rowsMade{0};
+    map->setCsvRows([&rowsMade](const analysis::Grid&, const std::atomic<bool>* cancel,
+                                const analysis::CellFinished& rowDone) -> std::string {
+        for (int k = 0; k < 3; ++k) {
+            ++rowsMade;
+            rowDone();
+        }
+        for (int waited = 0; !cancel->load() && waited < testsupport::HangMs; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return cancel->load() ? std::string() : std::string("not cancelled\n");
+    });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.csv"));
+    QSignalSpy saved(map, &MapView::saveFinished);
+    map->saveCsvTo(path);
+    QProgressDialog* progress = map->saveProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isModal());
+    EXPECT_EQ(progress->maximum(), 25); // the map's 5 x 5 cells, a row each
+    ASSERT_TRUE(waitUntil([&] { return progress->value() == 3; }));
+    // The window answers meanwhile: a field typed into reaches the analysis.
+    type(IDC_MASS, "1.5");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(win->shown()->figures.mass, 1.5);
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_EQ(saved.first().at(1).toString(), QStringLiteral("cancelled"));
+    EXPECT_EQ(rowsMade.load(), 3);
+    EXPECT_EQ(map->saveProgress(), nullptr);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("cancelled"))) << status->text().toStdString();
+
+    // Then a save that runs to its end writes the file.
+    map->setCsvRows({});
+    ASSERT_TRUE(full()); // the mass typed above maps again
+    saved.clear();
+    map->saveCsvTo(path);
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_EQ(saved.first().at(1).toString(), QString());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(map->saveProgress(), nullptr);
+}
+
+// During a run the map follows the run's figures, as the analysis window does: a field
+// edited off the axes waits for Stop, both say so, and the map starts once when it comes.
+TEST_F(Map, ARunHoldsTheMapUntilStop)
+{
+    dlg.SetDlgItemText(IDC_TIMEFACTOR, "0.001"); // the run stands after frame 1
+    ASSERT_TRUE(full() && settled());
+    const std::uint64_t starts = map->starts();
+    dlg.OnBnClickedStart();
+    EXPECT_FALSE(map->waitingForStop());
+    type(IDC_AGILITY, "1.25"); // on an axis: nothing waits
+    EXPECT_FALSE(map->waitingForStop());
+    type(IDC_MASS, "2.5");
+    ASSERT_TRUE(waitUntil([&] { return !dlg.figuresSettling(); })); // told, and not followed
+    EXPECT_TRUE(map->waitingForStop());
+    EXPECT_TRUE(win->fieldsDifferNoteShown());
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    EXPECT_NE(map->shown()->request.figures.mass, 2.5);
+
+    dlg.OnBnClickedStart(); // Stop
+    EXPECT_FALSE(map->waitingForStop());
+    EXPECT_TRUE(map->busy()); // until the dialog tells its figures again
+    ASSERT_TRUE(full());
+    EXPECT_EQ(map->starts(), starts + 1);
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
 }
 
 TEST_F(Map, APngSaveIsThePictureWithItsColourBar)

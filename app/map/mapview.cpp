@@ -26,20 +26,6 @@ constexpr int OutcomeCount = 10;
 constexpr analysis::Figure DefaultAcross = analysis::Figure::Agility;
 constexpr analysis::Figure DefaultUp = analysis::Figure::MaxSpeed;
 
-/// The figures off the two axes (x and y, which may be the same) are equal (NaN equals itself).
-bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
-{
-    for (int k = 0; k < motion::FigureCount; ++k) {
-        const auto f = static_cast<analysis::Figure>(k);
-        if (f == x || f == y)
-            continue;
-        const double u = analysis::figureOf(a, f), v = analysis::figureOf(b, f);
-        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
-            return false;
-    }
-    return true;
-}
-
 bool sameAxis(const analysis::Axis& a, const analysis::Axis& b)
 {
     return a.figure == b.figure && a.from == b.from && a.to == b.to && a.count == b.count && a.scale == b.scale;
@@ -54,6 +40,19 @@ bool sameRequest(const analysis::GridRequest& a, const analysis::GridRequest& b)
 }
 
 } // namespace
+
+bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
+{
+    for (int k = 0; k < motion::FigureCount; ++k) {
+        const auto f = static_cast<analysis::Figure>(k);
+        if (f == x || f == y)
+            continue;
+        const double u = analysis::figureOf(a, f), v = analysis::figureOf(b, f);
+        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
+            return false;
+    }
+    return true;
+}
 
 unsigned mapThreads()
 {
@@ -241,36 +240,6 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
 
 MapView::~MapView() = default;
 
-bool MapView::busy() const
-{
-    return computer_.busy() || (isVisible() && dialog_ && !running_ && dialog_->figuresSettling() && offAxesChanged());
-}
-
-bool MapView::waitingForStop() const
-{
-    return !waiting_->isHidden();
-}
-
-std::optional<motion::ShipFigures> MapView::followedFigures() const
-{
-    if (!dialog_)
-        return std::nullopt;
-    return running_ ? running_ : dialogFigures();
-}
-
-std::optional<motion::ShipFigures> MapView::dialogFigures() const
-{
-    if (!dialog_)
-        return std::nullopt;
-    return dialog_->figures().motion();
-}
-
-bool MapView::offAxesChanged() const
-{
-    const auto now = followedFigures();
-    return now && !sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure);
-}
-
 std::optional<double> MapView::targetValue() const
 {
     const double v = mapFieldNumber(target_);
@@ -349,71 +318,11 @@ void MapView::axisFigureChanged(bool across)
     restart();
 }
 
-void MapView::figuresChanged()
-{
-    const auto now = dialogFigures();
-    if (!now)
-        return;
-    canvas_->setCross(now);
-    updateWaiting();
-    if (!offAxesChanged())
-        return;
-    if (isVisible())
-        restart();
-    else
-        stale_ = true;
-}
-
-void MapView::runStarted(const motion::ShipFigures& figures)
-{
-    running_ = figures;
-    figuresChanged(); // the run's figures may differ from those mapped (an edit still settling)
-}
-
-void MapView::runEnded()
-{
-    // The dialog tells its figures again once they have settled, and the map follows them then.
-    running_.reset();
-    updateWaiting();
-}
-
-void MapView::updateWaiting()
-{
-    const auto fields = dialogFigures();
-    waiting_->setVisible(running_ && fields &&
-                         !sameOffAxes(*fields, *running_, acrossAxis().figure, upAxis().figure));
-}
-
-void MapView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // Nobody sees it: the cores are better left to the rest.
-    if (computer_.busy()) {
-        stopComputing();
-        progress_->reset();
-        stale_ = true;
-    }
-    if (seeking_) { // its answers would be for nobody
-        seeker_.cancel();
-        seeking_.reset();
-        seek_->setEnabled(true);
-        note({});
-    }
-}
-
 void MapView::stopComputing()
 {
     computer_.cancel();
     full_.reset();
     cellsDone_.reset(); // a cancelled job's late cells and rings move no bar
-}
-
-void MapView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A change off the axes may still be settling in the dialog: shown, it need not wait.
-    if (std::exchange(stale_, false) || offAxesChanged())
-        restart();
 }
 
 analysis::GridRequest MapView::request() const

@@ -37,6 +37,9 @@ void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value
 QComboBox* figureBox(analysis::Figure current);
 /// Threads a map, a seek or a save computes on: one a core.
 unsigned mapThreads();
+/// Whether the figures off the two axes x and y (which may be the same) are equal (NaN
+/// equals itself).
+bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y);
 
 /// The map: a settled figure (the colour) over two figures of the ship (the axes), the
 /// others as the dialog's figures say. A click puts a cell's two figures into the dialog;

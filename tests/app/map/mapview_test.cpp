@@ -1,128 +1,32 @@
-#include "app/keshdlg.h"
-#include "app/analysis/analysiswindow.h"
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "analysis/shortestdecimal.h"
 #include "app/workbench/workbenchcontroller.h"
-#include "res/resource.h"
-#include "tests/support/analysisfixture.h"
-#include "tests/support/gridtrace.h"
-#include "tests/support/modal.h"
-#include "tests/support/tracesummary.h"
+#include "tests/app/map/mapfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-using analysis::Axis;
-using analysis::AxisScale;
-using analysis::Figure;
-using testsupport::waitUntil;
-
-namespace {
-
-Axis axis(Figure f, double from, double to, std::size_t count, AxisScale scale = AxisScale::Linear)
-{
-    return Axis{f, from, to, count, scale};
-}
-
-class Map : public testsupport::AnalysisFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(AnalysisFixture::SetUp());
-        win->openMap();
-        map = win->map();
-        ASSERT_NE(map, nullptr);
-        // Small maps: the tests are about what is shown, not how much.
-        map->setAxes(axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log));
-        ASSERT_TRUE(full());
-    }
-
-    /// Waits until the map shows the full grid of what was asked for last.
-    bool full()
-    {
-        return waitUntil([this] { return map->shown() && !map->busy(); });
-    }
-    /// The number the dialog's field `id` holds.
-    double number(int id) { return dlg.GetDlgItemText(id).toDouble(); }
-    /// Which Agility in [0.05, 5] captures the dialog's ship after 20 s (two answers).
-    analysis::SeekRequest captureIn20Seconds()
-    {
-        analysis::SeekRequest r;
-        r.figures = dlg.figures().motion();
-        r.figure = Figure::Agility;
-        r.start = 0.05;
-        r.stop = 5;
-        r.outcome = analysis::Outcome::CaptureTime;
-        r.target = 20;
-        return r;
-    }
-    QPoint cellCentre(std::size_t i, std::size_t j)
-    {
-        const QRect plot = map->plotRect();
-        const auto nx = static_cast<double>(map->shown()->acrossValues.size());
-        const auto ny = static_cast<double>(map->shown()->upValues.size());
-        return QPoint(static_cast<int>(plot.left() + (static_cast<double>(i) + 0.5) * plot.width() / nx),
-                      static_cast<int>(plot.bottom() - (static_cast<double>(j) + 0.5) * plot.height() / ny));
-    }
-
-    /// trevalo-trace's standard output for `command` (its words, the program's name first).
-    static QByteArray traceOutput(const std::string& command)
-    {
-#if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer cannot start a process from a threaded one: run the tool's main in this one.
-        return QByteArray::fromStdString(testsupport::traceSummary(command));
-#else
-        std::istringstream words(command);
-        QStringList args;
-        for (std::string w; words >> w;)
-            args << QString::fromStdString(w);
-        args.removeFirst();
-        QProcess p;
-        p.start(QStringLiteral(TREVALO_TRACE), args);
-        EXPECT_TRUE(p.waitForFinished(testsupport::HangMs));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return p.readAllStandardOutput();
-#endif
-    }
-
-    MapView* map = nullptr;
-};
-
-} // namespace
+using namespace maptest;
 
 TEST(MapFigures, ListedAndSetAsTheTableOfFiguresSays)
 {
@@ -158,28 +62,6 @@ TEST_F(Map, ItsTwoFigureListsHoldTheFiveFiguresInOrder)
         for (int k = 0; k < box->count(); ++k)
             listed << box->itemText(k);
         EXPECT_EQ(listed, QStringList({"MaxSpeed", "BaseOrbit", "Mass", "Agility", "Delta"})) << name;
-    }
-}
-
-TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
-{
-    // A map where some cells do not settle within the cap (BaseOrbit 0 flies ever farther
-    // out): the CSV runs them on as trace does.
-    for (const auto& [across, up] :
-         {std::pair{axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log)},
-          std::pair{axis(Figure::Delta, 0.1, 2, 3, AxisScale::Log), axis(Figure::BaseOrbit, 0, 400, 3)}}) {
-        map->setAxes(across, up);
-        ASSERT_TRUE(full());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("map.csv"));
-        QSignalSpy saved(map, &MapView::saveFinished);
-        map->saveCsvTo(path);
-        ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-        EXPECT_EQ(saved.first().at(1).toString(), QString());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string command = testsupport::gridTraceCommand(*map->shown(), analysis::Horizon{});
-        EXPECT_EQ(file.readAll(), traceOutput(command)) << command;
     }
 }
 
@@ -445,93 +327,6 @@ TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
     EXPECT_EQ(number(IDC_AGILITY), r.figures.agility);
 }
 
-// A save asked for when it cannot be done says why, as a failed one does, rather than
-// nothing at all.
-TEST_F(Map, ASaveThatCannotStartSaysWhy)
-{
-    QStringList told;
-    QTimer watch; // notes and closes the message boxes
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            told << box->text();
-            box->accept();
-        }
-    });
-    watch.start(5);
-    QTemporaryDir dir;
-    QSignalSpy saved(map, &MapView::saveFinished);
-    map->savePngTo(dir.filePath(QStringLiteral("a.png")));
-    map->savePngTo(dir.filePath(QStringLiteral("b.png"))); // the first is still going on
-    ASSERT_TRUE(waitUntil([&] { return saved.size() == 2; }));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("another save"))) << told.front().toStdString();
-
-    // The coarse map is not saved as CSV: its values are not the map asked for.
-    told.clear();
-    bool asked = false;
-    QObject::connect(map, &MapView::updated, map, [&] {
-        if (!std::exchange(asked, true))
-            map->saveCsvTo(dir.filePath(QStringLiteral("coarse.csv")));
-    });
-    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
-    ASSERT_TRUE(full());
-    ASSERT_TRUE(asked);
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("not ready"))) << told.front().toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("coarse.csv"))));
-}
-
-// A long CSV save counts its rows in a dialog that leaves the windows usable; its Cancel
-// stops the save with no file, partial or whole, and the map saves again afterwards.
-TEST_F(Map, ACsvSaveShowsItsRowsAndItsCancelLeavesNoFile)
-{
-    // Rows made by a stand-in: three, then it waits for Cancel as a row that never settles would.
-    std::atomic<int> rowsMade{0};
-    map->setCsvRows([&rowsMade](const analysis::Grid&, const std::atomic<bool>* cancel,
-                                const analysis::CellFinished& rowDone) -> std::string {
-        for (int k = 0; k < 3; ++k) {
-            ++rowsMade;
-            rowDone();
-        }
-        for (int waited = 0; !cancel->load() && waited < testsupport::HangMs; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return cancel->load() ? std::string() : std::string("not cancelled\n");
-    });
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("map.csv"));
-    QSignalSpy saved(map, &MapView::saveFinished);
-    map->saveCsvTo(path);
-    QProgressDialog* progress = map->saveProgress();
-    ASSERT_NE(progress, nullptr);
-    EXPECT_FALSE(progress->isModal());
-    EXPECT_EQ(progress->maximum(), 25); // the map's 5 x 5 cells, a row each
-    ASSERT_TRUE(waitUntil([&] { return progress->value() == 3; }));
-    // The window answers meanwhile: a field typed into reaches the analysis.
-    type(IDC_MASS, "1.5");
-    ASSERT_TRUE(settled());
-    EXPECT_EQ(win->shown()->figures.mass, 1.5);
-    auto* cancel = progress->findChild<QPushButton*>();
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-    EXPECT_EQ(saved.first().at(1).toString(), QStringLiteral("cancelled"));
-    EXPECT_EQ(rowsMade.load(), 3);
-    EXPECT_EQ(map->saveProgress(), nullptr);
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
-    EXPECT_TRUE(status->text().contains(QStringLiteral("cancelled"))) << status->text().toStdString();
-
-    // Then a save that runs to its end writes the file.
-    map->setCsvRows({});
-    ASSERT_TRUE(full()); // the mass typed above maps again
-    saved.clear();
-    map->saveCsvTo(path);
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-    EXPECT_EQ(saved.first().at(1).toString(), QString());
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(map->saveProgress(), nullptr);
-}
-
 // During a run the map follows the run's figures, as the analysis window does: a field
 // edited off the axes waits for Stop, both say so, and the map starts once when it comes.
 TEST_F(Map, ARunHoldsTheMapUntilStop)
@@ -557,32 +352,6 @@ TEST_F(Map, ARunHoldsTheMapUntilStop)
     ASSERT_TRUE(full());
     EXPECT_EQ(map->starts(), starts + 1);
     EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
-}
-
-TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
-{
-    map->setTarget(0.5);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("map.png"));
-    QSignalSpy saved(map, &MapView::saveFinished);
-    map->savePngTo(path);
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-    EXPECT_EQ(saved.first().at(1).toString(), QString());
-    const QImage png(path);
-    EXPECT_EQ(png.size(), map->canvasWidget()->size());
-    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), map->picture().convertToFormat(QImage::Format_ARGB32));
-    // A save into a folder that is not there says why, in a message box too.
-    saved.clear();
-    QString told;
-    testsupport::whenShown<QMessageBox>([&](QMessageBox* box) {
-        told = box->text();
-        box->accept();
-    });
-    map->savePngTo(dir.filePath(QStringLiteral("none/map.png")));
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty() && !told.isEmpty(); }));
-    EXPECT_NE(saved.first().at(1).toString(), QString());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
-        << told.toStdString();
 }
 
 // Pointing and drawing agree on every pixel of the cells, whatever the window's size: cell

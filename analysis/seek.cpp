@@ -2,6 +2,7 @@
 
 #include "analysis/csv.h"
 #include "analysis/logaxis.h"
+#include "analysis/shortestdecimal.h"
 #include "motion/floatmode.h"
 #include "platform/parallelfor.h"
 
@@ -338,6 +339,34 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     return out;
 }
 
+double shortestAnswer(const OutcomeFunction& outcome, const Crossing& c)
+{
+    const motion::DefaultFloatMode mode;
+    if (c.kind == AnswerKind::Root && c.value != c.other)
+        return shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value);
+    // Frames make the outcome constant over runs of values. The run around c.value, found
+    // by steps doubling out from one double up to ShortestReach of the value (not across a
+    // step's jump), is the bracket; its shortest value is checked once more.
+    const auto same = [&](double x) {
+        const std::optional<double> y = outcome(x);
+        return y && *y == c.outcome;
+    };
+    const double reach = std::abs(c.value) * ShortestReach;
+    double lo = c.value, hi = c.value;
+    for (const bool up : {false, true}) {
+        const double first = std::abs(std::nextafter(c.value, up ? HUGE_VAL : -HUGE_VAL) - c.value);
+        for (double d = first; d <= reach; d *= 2) {
+            const double x = up ? c.value + d : c.value - d;
+            if ((c.value != c.other && (up ? x >= c.other && c.other > c.value : x <= c.other && c.other < c.value)) ||
+                !same(x))
+                break;
+            (up ? hi : lo) = x;
+        }
+    }
+    const double x = shortestIn(lo, hi, c.value);
+    return x == c.value || same(x) ? x : c.value;
+}
+
 SeekResult seek(const SeekRequest& r)
 {
     const auto outcome = [&](double x) { return outcomeOf(analyse(withFigure(r.figures, r.figure, x), r.horizon), r.outcome); };
@@ -346,7 +375,8 @@ SeekResult seek(const SeekRequest& r)
     if (result.search.cancelled)
         return result;
     for (const Crossing& c : result.search.crossings)
-        result.answers.push_back({c, analyse(withFigure(r.figures, r.figure, c.value), r.horizon)});
+        result.answers.push_back({c, analyse(withFigure(r.figures, r.figure, c.value), r.horizon),
+                                  r.shortest ? shortestAnswer(outcome, c) : c.value});
     return result;
 }
 

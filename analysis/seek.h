@@ -119,13 +119,28 @@ struct SeekRequest {
     double target = 0;                 ///< its wanted value
     Horizon horizon;                   ///< each summary's run (its cancel flag cancels the seek)
     unsigned jobs = 1;                 ///< threads for the samples and the brackets
+    bool shortest = false;             ///< also find each answer's SeekAnswer::shortest
 };
 
 /// An answer with the summary at its value.
 struct SeekAnswer {
     Crossing crossing;
     Summary summary; ///< at crossing.value
+    /// With SeekRequest::shortest, the value with the shortest text that is as good an
+    /// answer (shortestAnswer), else crossing.value.
+    double shortest = 0;
 };
+
+/// How far from an answer's value shortestAnswer looks, as a share of the value.
+constexpr double ShortestReach = 0x1p-10;
+
+/// The value with the shortest text that meets the target as well as the answer `c` does,
+/// for a field. A root between two neighbouring doubles: the shorter text between them
+/// (shortestIn). A root met exactly, or a step: the shortest value within ShortestReach of
+/// c.value whose outcome equals c.outcome exactly, as at every value tried between (by
+/// doubling distances; not across a step's jump), else c.value. At most about 90 calls of
+/// `outcome`.
+double shortestAnswer(const OutcomeFunction& outcome, const Crossing& c);
 
 /// The answers of a goal seek and, for the message when there is none, the nearest sample.
 struct SeekResult {

@@ -95,6 +95,16 @@ double shortestPositive(double lo, double hi, double near)
 
 } // namespace
 
+double roundedToDigits(double x, int digits)
+{
+    const motion::DefaultFloatMode mode;
+    if (x == 0 || !std::isfinite(x))
+        return x;
+    const std::optional<double> v = readBack(rounded(std::abs(x), std::clamp(digits, 1, 17)));
+    const double r = v.value_or(std::numeric_limits<double>::max()); // 2e308 for 1.8e308 at one digit
+    return x < 0 ? -r : r;
+}
+
 double shortestIn(double lo, double hi, double near)
 {
     const motion::DefaultFloatMode mode; // the readings round to nearest whatever the caller's mode

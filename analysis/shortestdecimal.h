@@ -11,4 +11,8 @@ namespace analysis {
 /// and `near` outside [lo, hi] is held at the nearer end. Any thread, any float mode.
 double shortestIn(double lo, double hi, double near);
 
+/// The double nearest to x correctly rounded to `digits` significant decimal digits (1 ..
+/// 17; x finite). Any thread, any float mode.
+double roundedToDigits(double x, int digits);
+
 } // namespace analysis

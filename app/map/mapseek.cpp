@@ -3,7 +3,6 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "app/map/seekinput.h"
-#include "analysis/shortestdecimal.h"
 #include "run/rundialog.h"
 
 #include <QComboBox>
@@ -19,19 +18,6 @@
 
 #include <cmath>
 
-namespace {
-
-/// The value an answer puts into its field: for a root, the shortest text between its two
-/// neighbouring doubles (the crossing lies between them); a step's outcomes differ on the
-/// two sides, so its own value, whose summary the list shows.
-double fieldValue(const analysis::Crossing& c)
-{
-    if (c.kind == analysis::AnswerKind::Step)
-        return c.value;
-    return analysis::shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value);
-}
-
-} // namespace
 
 void MapView::seekDialog()
 {
@@ -89,6 +75,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
     analysis::SeekRequest r = request;
     r.horizon.cap = FrameCap;
     r.jobs = mapThreads();
+    r.shortest = true; // an answer goes into a field
     seeking_ = r;
     seek_->setEnabled(false);
     note(QStringLiteral("Seeking..."));
@@ -110,7 +97,7 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
     for (const analysis::SeekAnswer& a : result.answers)
         items << QStringLiteral("%1 %2 (%3): %4 %5")
                      .arg(figureTitle(r.figure),
-                          QString::number(fieldValue(a.crossing), 'g', QLocale::FloatingPointShortest),
+                          QString::number(a.shortest, 'g', QLocale::FloatingPointShortest),
                           a.crossing.kind == analysis::AnswerKind::Root ? QStringLiteral("root") : QStringLiteral("step"),
                           QString::fromLatin1(analysis::nameOf(r.outcome)), mapNumber(a.crossing.outcome));
     bool ok = false;
@@ -121,6 +108,6 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
         return;
     const auto index = static_cast<std::size_t>(items.indexOf(chosen));
     ship::Figures f = dialog_->figures();
-    setShipFigure(f, r.figure, fieldValue(result.answers[index].crossing));
+    setShipFigure(f, r.figure, result.answers[index].shortest);
     dialog_->setFigures(f);
 }

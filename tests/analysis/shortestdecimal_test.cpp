@@ -1,5 +1,6 @@
 #include "analysis/shortestdecimal.h"
 #include "analysis/csv.h"
+#include "analysis/seek.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 using analysis::shortestIn;
@@ -119,5 +121,48 @@ TEST(ShortestIn, TheCallersRoundingModeChangesNothing)
         const double got = shortestIn(0.25, 0.3, 0.29);
         std::fesetround(FE_TONEAREST);
         EXPECT_EQ(got, expected) << mode;
+    }
+}
+
+// A seek's answer goes into a field as the shortest value that is as good an answer: the
+// outcome the same at it (and at every value tried on the way), close to the answer.
+TEST(ShortestAnswer, TheShortestValueWithTheAnswersOutcome)
+{
+    using analysis::AnswerKind;
+    using analysis::Crossing;
+    const auto quarters = [](double x) -> std::optional<double> { return std::floor(4 * x) / 4; };
+    const auto tenths = [](double x) -> std::optional<double> { return std::floor(10 * x) / 10; };
+    const auto identity = [](double x) -> std::optional<double> { return x; };
+    const auto jump = [](double x) -> std::optional<double> { return x < 1.7 ? 1 : 2; };
+    const auto lonely = [](double x) -> std::optional<double> {
+        if (x != 1.3000000000000003)
+            return std::nullopt;
+        return 1.25;
+    };
+    const double below = std::nextafter(1.7, 0.0), v = 17109.205695405257;
+    const struct {
+        const char* what;
+        analysis::OutcomeFunction f;
+        Crossing c;
+        double expected;
+    } cases[] = {
+        {"met exactly on a run of one outcome", quarters, {AnswerKind::Root, 1.3000000000000003, 1.25, 1.3000000000000003, 1.25}, 1.3},
+        // Tried at doubling distances, the run is known to 17109.2018 .. 17109.268.
+        {"a long value on its run", tenths, {AnswerKind::Root, v, 17109.2, v, 17109.2}, 17109.21},
+        {"between two doubles", identity, {AnswerKind::Root, 0.1, 0.1, std::nextafter(0.1, 1.0), 0.1}, 0.1},
+        {"met exactly where every double differs", identity, {AnswerKind::Root, v, v, v, v}, v},
+        {"a step, on its own side", jump, {AnswerKind::Step, below, 1, 1.7, 2}, 1.6999},
+        {"undefined around it", lonely, {AnswerKind::Root, 1.3000000000000003, 1.25, 1.3000000000000003, 1.25},
+         1.3000000000000003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        const auto counted = [&](double x) {
+            ++calls;
+            return c.f(x);
+        };
+        EXPECT_EQ(text(analysis::shortestAnswer(counted, c.c)), text(c.expected));
+        EXPECT_LE(calls, 90);
     }
 }

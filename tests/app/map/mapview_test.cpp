@@ -1,6 +1,5 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
-#include "analysis/shortestdecimal.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "tests/app/map/mapfixture.h"
 
@@ -241,6 +240,7 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     const analysis::SeekRequest r = captureIn20Seconds();
     analysis::SeekRequest expected = r;
     expected.horizon.cap = MapView::FrameCap;
+    expected.shortest = true;
     const analysis::SeekResult wanted = analysis::seek(expected);
     ASSERT_GE(wanted.answers.size(), 2u);
 
@@ -256,15 +256,11 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     EXPECT_EQ(finished.first().at(1).toString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !offered.isEmpty(); }));
     ASSERT_EQ(static_cast<std::size_t>(offered.size()), wanted.answers.size());
-    // A root's value is the shortest between its two neighbouring doubles; a step's is the
-    // side whose summary it is.
+    // Each answer is offered, and goes into the field, as its value with the shortest text.
     std::vector<double> values;
-    for (const analysis::SeekAnswer& a : wanted.answers) {
-        const analysis::Crossing& c = a.crossing;
-        values.push_back(c.kind == analysis::AnswerKind::Step
-                             ? c.value
-                             : analysis::shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value));
-    }
+    for (const analysis::SeekAnswer& a : wanted.answers)
+        values.push_back(a.shortest);
+    EXPECT_EQ(values.back(), 1.15); // 1.1500000000000001 meets 20 s exactly, and so does 1.15
     for (std::size_t k = 0; k < wanted.answers.size(); ++k)
         EXPECT_TRUE(offered[static_cast<int>(k)].startsWith(
             QStringLiteral("Agility %1 (").arg(QString::number(values[k], 'g', QLocale::FloatingPointShortest))))

@@ -76,7 +76,7 @@ Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bo
 }
 
 std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsigned jobs,
-                           const std::atomic<bool>* cancel)
+                           const std::atomic<bool>* cancel, const CellFinished& rowDone)
 {
     // Trace's sweep varies the later figure fastest; `slow` and `fast` are the grid's axes
     // in that order.
@@ -97,6 +97,8 @@ std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsign
         const Summary& kept = grid.at(i, j);
         const bool reuse = grid.complete && (sameFrames || (bothUntilSettled && kept.settled));
         rows[k] = summaryRow(reuse ? kept : analyse(grid.figuresAt(i, j), horizon));
+        if (rowDone)
+            rowDone();
     }, cancel);
     if (cancel && cancel->load())
         return {};

@@ -72,9 +72,10 @@ Grid computeGrid(const GridRequest& request, unsigned jobs, const std::atomic<bo
 /// mass, agility, delta with the later varying faster. Cells of `grid` whose run is the
 /// same under both horizons (settled before the grid's cap, with both "until settled";
 /// or both the same frames) are reused; the others are computed again on `jobs` threads.
-/// Empty when cancelled.
+/// `rowDone`, when given, hears of every row made, reused or computed (as `finished` in
+/// computeGrid). Empty when cancelled.
 std::string gridSummaryCsv(const Grid& grid, const Horizon& traceHorizon, unsigned jobs,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, const CellFinished& rowDone = {});
 
 /// The points where the field `value` (across x up values, row-major as Grid::cells; NaN
 /// where undefined) crosses `level`, as line segments in cell coordinates (cell (i, j)'s

@@ -1,11 +1,14 @@
 #include "analysis/seek.h"
 
 #include "analysis/csv.h"
+#include "analysis/logaxis.h"
+#include "analysis/shortestdecimal.h"
 #include "motion/floatmode.h"
 #include "platform/parallelfor.h"
 
 #include <boost/math/tools/roots.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <exception>
@@ -215,6 +218,58 @@ double sampleAt(double start, double stop, std::uint64_t i, std::uint64_t sample
     return start + static_cast<double>(i) * ((stop - start) / static_cast<double>(samples - 1));
 }
 
+std::vector<double> seekSamples(double start, double stop, std::uint64_t samples)
+{
+    const motion::DefaultFloatMode mode;
+    std::vector<double> xs;
+    const double least = start > 0 ? start : stop < 0 ? -stop : 1;
+    const double greatest = std::max(std::abs(start), std::abs(stop));
+    if (!(greatest > least * WideRatio)) {
+        // Values closer than the step's precision coincide; each is sampled once.
+        xs.reserve(samples);
+        for (std::uint64_t i = 0; i < samples; ++i) {
+            const double x = sampleAt(start, stop, i, samples);
+            if (xs.empty() || x > xs.back())
+                xs.push_back(x);
+        }
+        return xs;
+    }
+    // Each sign's magnitudes [lo, hi], by a constant ratio; its decades are counted from
+    // the binary exponents (log10 2 = 0.30103), exact and the same everywhere.
+    struct Part {
+        double lo, hi;
+        double decades = 0;
+    };
+    const auto partOf = [](double a, double b) { // magnitudes a <= b, a 0 where the range reaches zero
+        Part p{a > 0 ? a : std::min(WideFloor, b), b};
+        p.decades = static_cast<double>(std::ilogb(p.hi) - std::ilogb(p.lo) + 1) * 0.30103;
+        return p;
+    };
+    std::optional<Part> negative, positive;
+    if (start < 0)
+        negative = partOf(std::max(0.0, -stop), -start);
+    if (stop > 0)
+        positive = partOf(std::max(0.0, start), stop);
+    const double decades = (negative ? negative->decades : 0) + (positive ? positive->decades : 0);
+    const double perDecade = std::max(1.0, static_cast<double>(samples) / decades);
+    const auto valuesOf = [perDecade](const Part& p) {
+        if (p.lo == p.hi)
+            return std::vector<double>{p.lo};
+        return logAxisValues(p.lo, p.hi, static_cast<std::size_t>(std::ceil(p.decades * perDecade)) + 1);
+    };
+    if (negative) {
+        const std::vector<double> v = valuesOf(*negative);
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
+            xs.push_back(-*it);
+    }
+    if (start <= 0 && stop >= 0)
+        xs.push_back(0);
+    if (positive)
+        for (const double x : valuesOf(*positive))
+            xs.push_back(x);
+    return xs;
+}
+
 CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, double stop, std::uint64_t samples,
                              double target, unsigned jobs, const std::atomic<bool>* cancel)
 {
@@ -222,14 +277,7 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     // thread and on each worker (a thread's mode is its own).
     const motion::DefaultFloatMode mode;
     CrossingSearch out;
-    // Values closer than the step's precision coincide; each is sampled once.
-    std::vector<double> xs;
-    xs.reserve(samples);
-    for (std::uint64_t i = 0; i < samples; ++i) {
-        const double x = sampleAt(start, stop, i, samples);
-        if (xs.empty() || x > xs.back())
-            xs.push_back(x);
-    }
+    const std::vector<double> xs = seekSamples(start, stop, samples);
     std::vector<std::optional<double>> ys(xs.size());
     platform::parallelFor(xs.size(), jobs, [&](std::uint64_t i) {
         const motion::DefaultFloatMode workerMode;
@@ -291,6 +339,34 @@ CrossingSearch findCrossings(const OutcomeFunction& outcome, double start, doubl
     return out;
 }
 
+double shortestAnswer(const OutcomeFunction& outcome, const Crossing& c)
+{
+    const motion::DefaultFloatMode mode;
+    if (c.kind == AnswerKind::Root && c.value != c.other)
+        return shortestIn(std::min(c.value, c.other), std::max(c.value, c.other), c.value);
+    // Frames make the outcome constant over runs of values. The run around c.value, found
+    // by steps doubling out from one double up to ShortestReach of the value (not across a
+    // step's jump), is the bracket; its shortest value is checked once more.
+    const auto same = [&](double x) {
+        const std::optional<double> y = outcome(x);
+        return y && *y == c.outcome;
+    };
+    const double reach = std::abs(c.value) * ShortestReach;
+    double lo = c.value, hi = c.value;
+    for (const bool up : {false, true}) {
+        const double first = std::abs(std::nextafter(c.value, up ? HUGE_VAL : -HUGE_VAL) - c.value);
+        for (double d = first; d <= reach; d *= 2) {
+            const double x = up ? c.value + d : c.value - d;
+            if ((c.value != c.other && (up ? x >= c.other && c.other > c.value : x <= c.other && c.other < c.value)) ||
+                !same(x))
+                break;
+            (up ? hi : lo) = x;
+        }
+    }
+    const double x = shortestIn(lo, hi, c.value);
+    return x == c.value || same(x) ? x : c.value;
+}
+
 SeekResult seek(const SeekRequest& r)
 {
     const auto outcome = [&](double x) { return outcomeOf(analyse(withFigure(r.figures, r.figure, x), r.horizon), r.outcome); };
@@ -299,7 +375,8 @@ SeekResult seek(const SeekRequest& r)
     if (result.search.cancelled)
         return result;
     for (const Crossing& c : result.search.crossings)
-        result.answers.push_back({c, analyse(withFigure(r.figures, r.figure, c.value), r.horizon)});
+        result.answers.push_back({c, analyse(withFigure(r.figures, r.figure, c.value), r.horizon),
+                                  r.shortest ? shortestAnswer(outcome, c) : c.value});
     return result;
 }
 

@@ -45,6 +45,23 @@ std::string seekRangeError(double start, double stop, std::uint64_t samples);
 /// (samples - 1), and stop itself for the last.
 double sampleAt(double start, double stop, std::uint64_t i, std::uint64_t samples);
 
+/// A range spans many decades when its largest magnitude is more than WideRatio times its
+/// least: its nearer end to zero, or 1 for a range that reaches or holds zero. Sampled
+/// evenly, all but its last decades would fall between two samples.
+constexpr double WideRatio = 0x1p20;
+/// Where a wide range that reaches zero stops sampling by decades: the interval from zero
+/// to it is bracketed by zero and it.
+constexpr double WideFloor = 1 / WideRatio;
+
+/// The values a seek samples over [start, stop] (seekRangeError empty), ascending and
+/// distinct. An ordinary range: sampleAt() for i < samples, values too close to differ
+/// taken once. A wide one (WideRatio): each sign's part by a constant ratio (as
+/// logAxisValues, the same bits everywhere) from its least magnitude (WideFloor where it
+/// reaches zero) to its greatest, at least one value a decade, `samples` in all where that
+/// gives more, and zero itself where the range holds it: at most `samples` plus about 640
+/// a sign.
+std::vector<double> seekSamples(double start, double stop, std::uint64_t samples);
+
 /// How the outcome meets the target at an answer.
 ///
 /// Every outcome comes from whole frames, so even where it is continuous at the scale of
@@ -85,7 +102,7 @@ struct CrossingSearch {
 using OutcomeFunction = std::function<std::optional<double>(double)>;
 
 /// Finds every crossing of `target` by `outcome` over [start, stop] (seekRangeError must be
-/// empty): samples it at `samples` points on `jobs` threads. Every sample whose outcome
+/// empty): samples it at seekSamples() on `jobs` threads. Every sample whose outcome
 /// equals the target is an answer, and every pair of neighbouring samples whose outcomes
 /// are defined and lie strictly on both sides of the target brackets one, refined with
 /// TOMS 748 until it is two neighbouring doubles or the outcome equals the target.
@@ -102,13 +119,28 @@ struct SeekRequest {
     double target = 0;                 ///< its wanted value
     Horizon horizon;                   ///< each summary's run (its cancel flag cancels the seek)
     unsigned jobs = 1;                 ///< threads for the samples and the brackets
+    bool shortest = false;             ///< also find each answer's SeekAnswer::shortest
 };
 
 /// An answer with the summary at its value.
 struct SeekAnswer {
     Crossing crossing;
     Summary summary; ///< at crossing.value
+    /// With SeekRequest::shortest, the value with the shortest text that is as good an
+    /// answer (shortestAnswer), else crossing.value.
+    double shortest = 0;
 };
+
+/// How far from an answer's value shortestAnswer looks, as a share of the value.
+constexpr double ShortestReach = 0x1p-10;
+
+/// The value with the shortest text that meets the target as well as the answer `c` does,
+/// for a field. A root between two neighbouring doubles: the shorter text between them
+/// (shortestIn). A root met exactly, or a step: the shortest value within ShortestReach of
+/// c.value whose outcome equals c.outcome exactly, as at every value tried between (by
+/// doubling distances; not across a step's jump), else c.value. At most about 90 calls of
+/// `outcome`.
+double shortestAnswer(const OutcomeFunction& outcome, const Crossing& c);
 
 /// The answers of a goal seek and, for the message when there is none, the nearest sample.
 struct SeekResult {

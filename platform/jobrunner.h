@@ -35,7 +35,7 @@ signals:
 /// whose queued signal makes the user-interface thread take it under the same mutex: the
 /// mutex, not Qt's queue, orders the hand-over, so ThreadSanitizer sees it, and nothing
 /// polls. `mutex_` guards the job waiting, the slot, the job numbers, the running job's
-/// cancel flag and the quit request; it is never held while a job runs or `done` is
+/// cancel flag, the interrupted job's number and the quit request; it is never held while a job runs or `done` is
 /// called. A job that throws hands over its reason. Destroying it cancels the job, joins
 /// the thread and drops what was not delivered; a ring still queued dies with the bell.
 template <typename R>
@@ -99,6 +99,17 @@ public:
         wake_.notify_one();
     }
 
+    /// Raises the cancel flag of the newest job, running or still waiting, but hands over
+    /// its outcome as usual: the job says what it did (a save cancelled before committing,
+    /// or one that had already finished).
+    void interrupt()
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = newest_;
+        if (running_)
+            running_->store(true);
+    }
+
     /// Cancels the job running or waiting; nothing is handed over for it.
     void cancel()
     {
@@ -130,7 +141,7 @@ private:
             Job job = std::move(*next_);
             next_.reset();
             const std::uint64_t number = newest_;
-            std::atomic<bool> cancel{false};
+            std::atomic<bool> cancel{interrupted_ == number};
             running_ = &cancel;
             lock.unlock();
 
@@ -181,6 +192,7 @@ private:
     std::atomic<bool>* running_ = nullptr;                   // guarded: the running job's flag
     std::optional<std::pair<std::uint64_t, Outcome>> slot_;  // guarded: the outcome left
     bool quit_ = false;                                      // guarded
+    std::uint64_t interrupted_ = 0;                          // guarded: the job interrupt() was last for
     std::uint64_t wanted_ = 0;  // user-interface thread: the job whose outcome is awaited, 0 none
     std::uint64_t started_ = 0; // user-interface thread
     std::thread thread_;

@@ -4,8 +4,35 @@
 #include "app/map/mapview.h"
 #include "run/rundialog.h"
 
+#include "analysis/shortestdecimal.h"
+
 #include <QLabel>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/// Where cell i of an axis with `values` ends on the side of value j (a neighbour of i), in
+/// the axis's scale: halfway there, by value on a linear axis, by ratio on a logarithmic one.
+double cellEdge(const std::vector<double>& values, std::size_t i, std::size_t j, analysis::AxisScale scale)
+{
+    const double a = values[std::min(i, j)], b = values[std::max(i, j)];
+    const double edge = scale == analysis::AxisScale::Log ? std::sqrt(a) * std::sqrt(b) : a + (b - a) / 2;
+    return std::clamp(edge, a, b);
+}
+
+/// The value of the shortest text within cell i of an axis, nearest its own value: the
+/// first and last cells end at the map's range.
+double shortCellValue(const std::vector<double>& values, std::size_t i, analysis::AxisScale scale)
+{
+    const double lo = i == 0 ? values[0] : cellEdge(values, i, i - 1, scale);
+    const double hi = i + 1 == values.size() ? values[i] : cellEdge(values, i, i + 1, scale);
+    return analysis::shortestIn(lo, hi, values[i]);
+}
+
+} // namespace
 
 std::shared_ptr<const analysis::Grid> MapView::shown() const
 {
@@ -67,8 +94,9 @@ void MapView::chooseCell(std::size_t i, std::size_t j)
     const auto grid = shown();
     if (!grid || !dialog_ || i >= grid->acrossValues.size() || j >= grid->upValues.size())
         return;
+    // Any value in the cell is what it shows; the shortest reads best in the field.
     ship::Figures f = dialog_->figures();
-    setShipFigure(f, grid->request.across.figure, grid->acrossValues[i]);
-    setShipFigure(f, grid->request.up.figure, grid->upValues[j]);
+    setShipFigure(f, grid->request.across.figure, shortCellValue(grid->acrossValues, i, grid->request.across.scale));
+    setShipFigure(f, grid->request.up.figure, shortCellValue(grid->upValues, j, grid->request.up.scale));
     dialog_->setFigures(f);
 }

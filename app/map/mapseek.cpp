@@ -11,11 +11,13 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <cmath>
+
 
 void MapView::seekDialog()
 {
@@ -73,6 +75,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
     analysis::SeekRequest r = request;
     r.horizon.cap = FrameCap;
     r.jobs = mapThreads();
+    r.shortest = true; // an answer goes into a field
     seeking_ = r;
     seek_->setEnabled(false);
     note(QStringLiteral("Seeking..."));
@@ -93,7 +96,8 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
     QStringList items;
     for (const analysis::SeekAnswer& a : result.answers)
         items << QStringLiteral("%1 %2 (%3): %4 %5")
-                     .arg(figureTitle(r.figure), QString::number(a.crossing.value, 'g', 17),
+                     .arg(figureTitle(r.figure),
+                          QString::number(a.shortest, 'g', QLocale::FloatingPointShortest),
                           a.crossing.kind == analysis::AnswerKind::Root ? QStringLiteral("root") : QStringLiteral("step"),
                           QString::fromLatin1(analysis::nameOf(r.outcome)), mapNumber(a.crossing.outcome));
     bool ok = false;
@@ -104,6 +108,6 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
         return;
     const auto index = static_cast<std::size_t>(items.indexOf(chosen));
     ship::Figures f = dialog_->figures();
-    setShipFigure(f, r.figure, result.answers[index].crossing.value);
+    setShipFigure(f, r.figure, result.answers[index].shortest);
     dialog_->setFigures(f);
 }

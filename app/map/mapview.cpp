@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,20 +26,6 @@ constexpr int OutcomeCount = 10;
 constexpr analysis::Figure DefaultAcross = analysis::Figure::Agility;
 constexpr analysis::Figure DefaultUp = analysis::Figure::MaxSpeed;
 
-/// The figures off the two axes (x and y, which may be the same) are equal (NaN equals itself).
-bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
-{
-    for (int k = 0; k < motion::FigureCount; ++k) {
-        const auto f = static_cast<analysis::Figure>(k);
-        if (f == x || f == y)
-            continue;
-        const double u = analysis::figureOf(a, f), v = analysis::figureOf(b, f);
-        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
-            return false;
-    }
-    return true;
-}
-
 bool sameAxis(const analysis::Axis& a, const analysis::Axis& b)
 {
     return a.figure == b.figure && a.from == b.from && a.to == b.to && a.count == b.count && a.scale == b.scale;
@@ -53,6 +40,19 @@ bool sameRequest(const analysis::GridRequest& a, const analysis::GridRequest& b)
 }
 
 } // namespace
+
+bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y)
+{
+    for (int k = 0; k < motion::FigureCount; ++k) {
+        const auto f = static_cast<analysis::Figure>(k);
+        if (f == x || f == y)
+            continue;
+        const double u = analysis::figureOf(a, f), v = analysis::figureOf(b, f);
+        if (!(u == v) && !(std::isnan(u) && std::isnan(v)))
+            return false;
+    }
+    return true;
+}
 
 unsigned mapThreads()
 {
@@ -150,6 +150,12 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("status"));
     status_->setMinimumWidth(400);
+    waiting_ = new QLabel(QStringLiteral("The fields differ from the running figures off the axes; the map "
+                                         "follows them after Stop."));
+    waiting_->setObjectName(QStringLiteral("waiting"));
+    waiting_->setWordWrap(true);
+    waiting_->setStyleSheet(QStringLiteral("color: #a05000"));
+    waiting_->hide();
 
     auto* axes = new QHBoxLayout;
     const auto addAxis = [axes](const QString& name, QComboBox* figure, QLineEdit* from, QLineEdit* to,
@@ -182,6 +188,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     layout->addLayout(axes);
     layout->addLayout(colourRow);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(waiting_);
     layout->addLayout(statusRow);
     resize(980, 720);
 
@@ -190,6 +197,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     setDefaultRange(false, analysis::figureOf(now, DefaultUp));
 
     connect(&progressBell_, &platform::JobBell::rung, this, &MapView::showProgress, Qt::QueuedConnection);
+    connect(&saveBell_, &platform::JobBell::rung, this, &MapView::showSaveProgress, Qt::QueuedConnection);
     connect(canvas_, &MapCanvas::cellHovered, this, &MapView::hover);
     connect(canvas_, &MapCanvas::cellClicked, this,
             [this](int i, int j) { chooseCell(static_cast<std::size_t>(i), static_cast<std::size_t>(j)); });
@@ -218,31 +226,19 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
             savePngTo(path);
     });
 
-    if (dialog)
+    if (dialog) {
+        running_ = dialog->runFigures(); // opened during a run, it shows that run
         connect(dialog, &run::RunDialog::figuresChanged, this, &MapView::figuresChanged);
+        connect(dialog, &run::RunDialog::fieldsDifferFromRunChanged, this, &MapView::updateWaiting);
+        connect(dialog, &run::RunDialog::runStarted, this, &MapView::runStarted);
+        connect(dialog, &run::RunDialog::runEnded, this, &MapView::runEnded);
+    }
+    updateWaiting();
     canvas_->setCross(dialogFigures());
     restart();
 }
 
 MapView::~MapView() = default;
-
-bool MapView::busy() const
-{
-    return computer_.busy() || (isVisible() && dialog_ && dialog_->figuresSettling() && offAxesChanged());
-}
-
-std::optional<motion::ShipFigures> MapView::dialogFigures() const
-{
-    if (!dialog_)
-        return std::nullopt;
-    return dialog_->figures().motion();
-}
-
-bool MapView::offAxesChanged() const
-{
-    const auto now = dialogFigures();
-    return now && !sameOffAxes(*now, mapped_, acrossAxis().figure, upAxis().figure);
-}
 
 std::optional<double> MapView::targetValue() const
 {
@@ -280,10 +276,10 @@ void MapView::setAxes(const analysis::Axis& across, const analysis::Axis& up)
                                      QSignalBlocker(upLog_), QSignalBlocker(size_)};
     acrossFigure_->setCurrentIndex(static_cast<int>(across.figure));
     upFigure_->setCurrentIndex(static_cast<int>(up.figure));
-    acrossFrom_->setText(QString::number(across.from, 'g', 17));
-    acrossTo_->setText(QString::number(across.to, 'g', 17));
-    upFrom_->setText(QString::number(up.from, 'g', 17));
-    upTo_->setText(QString::number(up.to, 'g', 17));
+    acrossFrom_->setText(QString::number(across.from, 'g', QLocale::FloatingPointShortest));
+    acrossTo_->setText(QString::number(across.to, 'g', QLocale::FloatingPointShortest));
+    upFrom_->setText(QString::number(up.from, 'g', QLocale::FloatingPointShortest));
+    upTo_->setText(QString::number(up.to, 'g', QLocale::FloatingPointShortest));
     acrossLog_->setChecked(across.scale == analysis::AxisScale::Log);
     upLog_->setChecked(up.scale == analysis::AxisScale::Log);
     if (size_->findData(static_cast<int>(across.count)) < 0)
@@ -299,7 +295,7 @@ void MapView::setColour(analysis::Outcome outcome)
 
 void MapView::setTarget(std::optional<double> target)
 {
-    target_->setText(target ? QString::number(*target, 'g', 17) : QString());
+    target_->setText(target ? QString::number(*target, 'g', QLocale::FloatingPointShortest) : QString());
 }
 
 void MapView::setDefaultRange(bool across, double v)
@@ -322,37 +318,6 @@ void MapView::axisFigureChanged(bool across)
     restart();
 }
 
-void MapView::figuresChanged()
-{
-    const auto now = dialogFigures();
-    if (!now)
-        return;
-    canvas_->setCross(now);
-    if (!offAxesChanged())
-        return;
-    if (isVisible())
-        restart();
-    else
-        stale_ = true;
-}
-
-void MapView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // Nobody sees it: the cores are better left to the rest.
-    if (computer_.busy()) {
-        stopComputing();
-        progress_->reset();
-        stale_ = true;
-    }
-    if (seeking_) { // its answers would be for nobody
-        seeker_.cancel();
-        seeking_.reset();
-        seek_->setEnabled(true);
-        note({});
-    }
-}
-
 void MapView::stopComputing()
 {
     computer_.cancel();
@@ -360,18 +325,10 @@ void MapView::stopComputing()
     cellsDone_.reset(); // a cancelled job's late cells and rings move no bar
 }
 
-void MapView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A change off the axes may still be settling in the dialog: shown, it need not wait.
-    if (std::exchange(stale_, false) || offAxesChanged())
-        restart();
-}
-
 analysis::GridRequest MapView::request() const
 {
     analysis::GridRequest r;
-    r.figures = dialogFigures().value_or(motion::ShipFigures{});
+    r.figures = followedFigures().value_or(motion::ShipFigures{});
     r.across = acrossAxis();
     r.up = upAxis();
     r.horizon.cap = FrameCap;
@@ -380,6 +337,7 @@ analysis::GridRequest MapView::request() const
 
 void MapView::restart()
 {
+    updateWaiting(); // the axes decide which edits wait
     if (!isVisible()) { // the axes changed while hidden: computed when shown
         stale_ = true;
         return;

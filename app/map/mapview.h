@@ -6,12 +6,15 @@
 #include "ship/shipfile.h"
 
 #include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 class MapCanvas;
@@ -34,6 +37,9 @@ void setShipFigure(ship::Figures& figures, analysis::Figure figure, double value
 QComboBox* figureBox(analysis::Figure current);
 /// Threads a map, a seek or a save computes on: one a core.
 unsigned mapThreads();
+/// Whether the figures off the two axes x and y (which may be the same) are equal (NaN
+/// equals itself).
+bool sameOffAxes(const motion::ShipFigures& a, const motion::ShipFigures& b, analysis::Figure x, analysis::Figure y);
 
 /// The map: a settled figure (the colour) over two figures of the ship (the axes), the
 /// others as the dialog's figures say. A click puts a cell's two figures into the dialog;
@@ -41,7 +47,10 @@ unsigned mapThreads();
 ///
 /// The map is computed on all cores by a job of a `platform::JobRunner`: a 16 x 16 map first,
 /// then, once that is shown, the full one. A change of a figure off the axes (once the
-/// dialog's figures have settled, as the plots wait) cancels the job and starts again. The computing threads
+/// dialog's figures have settled, as the plots wait) cancels the job and starts again.
+/// During a run the map follows the run's figures, as the analysis window does: fields
+/// edited off the axes wait for Stop (a note says so) and are mapped once when it comes,
+/// the dialog telling its figures again. The computing threads
 /// ring a bell at every hundredth of the cells for the progress bar; nothing polls. A hidden
 /// map computes nothing: hiding cancels, and showing starts again if the fields have changed.
 /// User-interface thread only.
@@ -60,8 +69,10 @@ public:
     /// The map shown (coarse or full), or null before the first has come.
     std::shared_ptr<const analysis::Grid> shown() const;
     /// Whether a computation is going on, or a change off the axes waits for the dialog's
-    /// figures to settle.
+    /// figures to settle (not during a run, which waits for Stop).
     bool busy() const;
+    /// Whether the note that fields edited off the axes wait for the run's Stop is up.
+    bool waitingForStop() const;
     /// Computations started so far (for tests: a restart adds one).
     std::uint64_t starts() const { return starts_; }
 
@@ -86,9 +97,20 @@ public:
 
     /// Saves the full map's summaries as `trevalo-trace --summary` prints them for the same
     /// values as lists (until settled), or the picture with its colour bar as PNG, through
-    /// platform::saveFile on a thread of its own; saveFinished() tells the outcome.
+    /// platform::saveFile on a thread of its own; saveFinished() tells the outcome. The CSV,
+    /// whose cells that did not settle run on for up to a million frames each, shows its
+    /// rows' progress in a dialog that does not block the window; its Cancel ends the save
+    /// before anything is committed, leaving no file ("cancelled").
     void saveCsvTo(const QString& path);
     void savePngTo(const QString& path);
+    /// Makes the CSV's text from the grid on the save's thread, returning "" once `cancel`
+    /// is set and calling `rowDone` for each row made: analysis::gridSummaryCsv by default
+    /// (tests: one that stops where they want).
+    using CsvRows = std::function<std::string(const analysis::Grid& grid, const std::atomic<bool>* cancel,
+                                              const analysis::CellFinished& rowDone)>;
+    void setCsvRows(CsvRows rows);
+    /// The CSV save's progress dialog while one goes on, else null.
+    QProgressDialog* saveProgress() const { return saveProgress_; }
     /// The picture as saved.
     QImage picture() const;
 
@@ -110,7 +132,13 @@ protected:
 
 private:
     void figuresChanged();
-    /// Whether the dialog's figures off the axes differ from those of the map wanted now.
+    void runStarted(const motion::ShipFigures& figures);
+    void runEnded();
+    /// Shows or hides the note that the fields wait for Stop.
+    void updateWaiting();
+    /// The figures the map follows: the run's during a run, else the dialog's; none once it has gone.
+    std::optional<motion::ShipFigures> followedFigures() const;
+    /// Whether the followed figures off the axes differ from those of the map wanted now.
     bool offAxesChanged() const;
     void restart();
     void startGrid(const analysis::GridRequest& request, bool coarse);
@@ -125,6 +153,7 @@ private:
     void stopComputing();
     void offerAnswers(const analysis::SeekRequest& request, const analysis::SeekResult& result);
     void saveDone(QString path, QString error);
+    void showSaveProgress();
     analysis::GridRequest request() const;
     analysis::Axis axisOf(const QComboBox* figure, const QLineEdit* from, const QLineEdit* to, const QCheckBox* log) const;
     std::optional<double> targetValue() const;
@@ -147,9 +176,11 @@ private:
     QPushButton* seek_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* waiting_ = nullptr;
 
     std::uint64_t starts_ = 0;
     motion::ShipFigures mapped_;                   // the figures of the computation wanted now
+    std::optional<motion::ShipFigures> running_;   // the run's going on, read at its Start
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown
     std::optional<analysis::GridRequest> computing_; // the full map of the computation started last
     bool computingCoarse_ = false;
@@ -157,6 +188,13 @@ private:
     bool stale_ = false;                           // the fields changed off the axes while hidden
     std::optional<analysis::SeekRequest> seeking_; // the seek going on, for its answers
     QString savingPath_;                           // of the save going on
+    CsvRows csvRows_;
+    QPointer<QProgressDialog> saveProgress_;       // of the CSV save going on
+    // The CSV save's rows made, counted by its threads (a new save gets a new counter), its
+    // bell rung at each hundredth, queued to this thread.
+    std::shared_ptr<std::atomic<std::uint64_t>> rowsDone_;
+    std::uint64_t rows_ = 0;
+    platform::JobBell saveBell_;
     QString note_;                                 // the status line's text when no cell is hovered
 
     // Progress: the computing threads count finished cells into the counter of the

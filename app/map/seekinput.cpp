@@ -2,6 +2,8 @@
 
 #include "run/fieldtext.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -20,7 +22,7 @@ bool readNumber(const QString& text, double& out)
 
 QString shown(double v)
 {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -171,6 +172,30 @@ TEST(GridSummaryCsv, IsTraceSummaryOfTheSameLists)
                 EXPECT_FALSE(s.settled);
         }
     }
+}
+
+// The save's progress counts rows, reused or computed, and a cancel stops it with nothing.
+TEST(GridSummaryCsv, CountsEveryRowAndStopsWhenCancelled)
+{
+    analysis::GridRequest r;
+    r.across = axis(Figure::Agility, 0.5, 2, 3);
+    r.up = axis(Figure::BaseOrbit, 0, 400, 3); // BaseOrbit 0 never settles: its row runs on
+    r.horizon.cap = 2000;
+    const analysis::Grid g = analysis::computeGrid(r, 2);
+    std::atomic<int> rows{0};
+    const std::string csv = analysis::gridSummaryCsv(g, analysis::Horizon{}, 2, nullptr, [&rows] { ++rows; });
+    EXPECT_EQ(rows.load(), 9);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10);
+
+    // Cancelled from the second row on (as a Cancel button would, from another thread).
+    std::atomic<bool> cancel{false};
+    rows = 0;
+    const std::string none = analysis::gridSummaryCsv(g, analysis::Horizon{}, 1, &cancel, [&] {
+        if (++rows == 2)
+            cancel = true;
+    });
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(rows.load(), 2);
 }
 
 TEST(Contour, MarchingSquaresCrossWhereTheLevelLies)

@@ -1,119 +1,31 @@
-#include "app/keshdlg.h"
-#include "app/analysis/analysiswindow.h"
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "app/workbench/workbenchcontroller.h"
-#include "res/resource.h"
-#include "tests/support/analysisfixture.h"
-#include "tests/support/gridtrace.h"
-#include "tests/support/modal.h"
-#include "tests/support/tracesummary.h"
+#include "tests/app/map/mapfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <memory>
-#include <sstream>
-#include <string>
+#include <optional>
 #include <utility>
 #include <vector>
 
-using analysis::Axis;
-using analysis::AxisScale;
-using analysis::Figure;
-using testsupport::waitUntil;
-
-namespace {
-
-Axis axis(Figure f, double from, double to, std::size_t count, AxisScale scale = AxisScale::Linear)
-{
-    return Axis{f, from, to, count, scale};
-}
-
-class Map : public testsupport::AnalysisFixture {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(AnalysisFixture::SetUp());
-        win->openMap();
-        map = win->map();
-        ASSERT_NE(map, nullptr);
-        // Small maps: the tests are about what is shown, not how much.
-        map->setAxes(axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log));
-        ASSERT_TRUE(full());
-    }
-
-    /// Waits until the map shows the full grid of what was asked for last.
-    bool full()
-    {
-        return waitUntil([this] { return map->shown() && !map->busy(); });
-    }
-    /// The number the dialog's field `id` holds.
-    double number(int id) { return dlg.GetDlgItemText(id).toDouble(); }
-    /// Which Agility in [0.05, 5] captures the dialog's ship after 20 s (two answers).
-    analysis::SeekRequest captureIn20Seconds()
-    {
-        analysis::SeekRequest r;
-        r.figures = dlg.figures().motion();
-        r.figure = Figure::Agility;
-        r.start = 0.05;
-        r.stop = 5;
-        r.outcome = analysis::Outcome::CaptureTime;
-        r.target = 20;
-        return r;
-    }
-    QPoint cellCentre(std::size_t i, std::size_t j)
-    {
-        const QRect plot = map->plotRect();
-        const auto nx = static_cast<double>(map->shown()->acrossValues.size());
-        const auto ny = static_cast<double>(map->shown()->upValues.size());
-        return QPoint(static_cast<int>(plot.left() + (static_cast<double>(i) + 0.5) * plot.width() / nx),
-                      static_cast<int>(plot.bottom() - (static_cast<double>(j) + 0.5) * plot.height() / ny));
-    }
-
-    /// trevalo-trace's standard output for `command` (its words, the program's name first).
-    static QByteArray traceOutput(const std::string& command)
-    {
-#if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer cannot start a process from a threaded one: run the tool's main in this one.
-        return QByteArray::fromStdString(testsupport::traceSummary(command));
-#else
-        std::istringstream words(command);
-        QStringList args;
-        for (std::string w; words >> w;)
-            args << QString::fromStdString(w);
-        args.removeFirst();
-        QProcess p;
-        p.start(QStringLiteral(TREVALO_TRACE), args);
-        EXPECT_TRUE(p.waitForFinished(testsupport::HangMs));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return p.readAllStandardOutput();
-#endif
-    }
-
-    MapView* map = nullptr;
-};
-
-} // namespace
+using namespace maptest;
 
 TEST(MapFigures, ListedAndSetAsTheTableOfFiguresSays)
 {
@@ -152,28 +64,6 @@ TEST_F(Map, ItsTwoFigureListsHoldTheFiveFiguresInOrder)
     }
 }
 
-TEST_F(Map, CsvIsTraceSummaryOfTheSameLists)
-{
-    // A map where some cells do not settle within the cap (BaseOrbit 0 flies ever farther
-    // out): the CSV runs them on as trace does.
-    for (const auto& [across, up] :
-         {std::pair{axis(Figure::Agility, 0.2, 3, 5), axis(Figure::MaxSpeed, 1000, 16000, 4, AxisScale::Log)},
-          std::pair{axis(Figure::Delta, 0.1, 2, 3, AxisScale::Log), axis(Figure::BaseOrbit, 0, 400, 3)}}) {
-        map->setAxes(across, up);
-        ASSERT_TRUE(full());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("map.csv"));
-        QSignalSpy saved(map, &MapView::saveFinished);
-        map->saveCsvTo(path);
-        ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-        EXPECT_EQ(saved.first().at(1).toString(), QString());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string command = testsupport::gridTraceCommand(*map->shown(), analysis::Horizon{});
-        EXPECT_EQ(file.readAll(), traceOutput(command)) << command;
-    }
-}
-
 TEST_F(Map, NotSettledCellsAreShownAsSuch)
 {
     map->setAxes(axis(Figure::BaseOrbit, 0, 400, 3), axis(Figure::Agility, 0.5, 2, 2));
@@ -190,22 +80,47 @@ TEST_F(Map, NotSettledCellsAreShownAsSuch)
     EXPECT_FALSE(std::abs(b.red() - b.green()) < 8 && std::abs(b.green() - b.blue()) < 8) << b.name().toStdString();
 }
 
-TEST_F(Map, AClickPutsTheCellsFiguresIntoTheFieldsAndTheHistoryFollows)
+// A click puts into the fields the shortest numbers that stay inside the cell clicked (the
+// first and last cells end at the map's range), nearest the cell's own values.
+TEST_F(Map, AClickPutsTheCellsShortestFiguresIntoTheFieldsAndTheHistoryFollows)
 {
+    // Agility 0.3 to 2.9 by 0.52 (cells halfway between: 0.56, 1.08, 1.6, ...); MaxSpeed
+    // 1000 to 17000 by ratio (1762.3, 3105.7, 5473.2, 9645.6; cells at the ratios' halves
+    // 1327.5, 2339.5, 4122.9, 7265.8, 12805).
+    map->setAxes(axis(Figure::Agility, 0.3, 2.9, 6), axis(Figure::MaxSpeed, 1000, 17000, 6, AxisScale::Log));
+    ASSERT_TRUE(full());
+    const struct {
+        std::size_t i, j;
+        double agility, maxSpeed;
+    } cases[] = {
+        {0, 0, 0.3, 1000}, {1, 1, 0.8, 2000}, {2, 2, 1.3, 3000}, {3, 3, 2, 5000}, {4, 4, 2.4, 10000}, {5, 5, 2.9, 17000},
+    };
     const auto grid = map->shown();
     const std::uint64_t starts = map->starts();
-    QTest::mouseMove(map->canvasWidget(), cellCentre(3, 2));
-    EXPECT_EQ(map->cellAt(cellCentre(3, 2)), (std::pair<std::size_t, std::size_t>{3, 2}));
-    QTest::mouseClick(map->canvasWidget(), Qt::LeftButton, {}, cellCentre(3, 2));
-    EXPECT_EQ(number(IDC_AGILITY), grid->acrossValues[3]);
-    EXPECT_EQ(number(IDC_MAXSPEED), grid->upValues[2]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.i << "," << c.j);
+        QTest::mouseMove(map->canvasWidget(), cellCentre(c.i, c.j));
+        EXPECT_EQ(map->cellAt(cellCentre(c.i, c.j)), (std::pair<std::size_t, std::size_t>{c.i, c.j}));
+        QTest::mouseClick(map->canvasWidget(), Qt::LeftButton, {}, cellCentre(c.i, c.j));
+        EXPECT_EQ(number(IDC_AGILITY), c.agility);
+        EXPECT_EQ(number(IDC_MAXSPEED), c.maxSpeed);
+        // Inside the cell: nearer its own value than its neighbours' (by ratio up the log axis).
+        const auto nearest = [](const std::vector<double>& values, double v, bool log) {
+            const auto gap = [&](double a) { return log ? std::abs(std::log(a / v)) : std::abs(a - v); };
+            return static_cast<std::size_t>(std::min_element(values.begin(), values.end(),
+                                                             [&](double a, double b) { return gap(a) < gap(b); }) -
+                                            values.begin());
+        };
+        EXPECT_EQ(nearest(grid->acrossValues, number(IDC_AGILITY), false), c.i);
+        EXPECT_EQ(nearest(grid->upValues, number(IDC_MAXSPEED), true), c.j);
+    }
     ASSERT_TRUE(waitUntil([&] {
         const auto& entries = win->workbench()->history().entries();
-        return std::any_of(entries.begin(), entries.end(), [&](const tuning::Entry& e) {
-            return e.figures.agility == grid->acrossValues[3] && e.figures.maxSpeed == grid->upValues[2];
-        }) && !win->busy();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const tuning::Entry& e) { return e.figures.agility == 2.9 && e.figures.maxSpeed == 17000; }) &&
+               !win->busy();
     }));
-    EXPECT_EQ(win->shown()->figures.agility, grid->acrossValues[3]);
+    EXPECT_EQ(win->shown()->figures.agility, 2.9);
     EXPECT_EQ(map->starts(), starts); // on the axes: the map stays as it is
 }
 
@@ -325,6 +240,7 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     const analysis::SeekRequest r = captureIn20Seconds();
     analysis::SeekRequest expected = r;
     expected.horizon.cap = MapView::FrameCap;
+    expected.shortest = true;
     const analysis::SeekResult wanted = analysis::seek(expected);
     ASSERT_GE(wanted.answers.size(), 2u);
 
@@ -340,10 +256,44 @@ TEST_F(Map, ASeekOffersEveryAnswerAndTheChosenOneGoesIntoTheField)
     EXPECT_EQ(finished.first().at(1).toString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !offered.isEmpty(); }));
     ASSERT_EQ(static_cast<std::size_t>(offered.size()), wanted.answers.size());
+    // Each answer is offered, and goes into the field, as its value with the shortest text.
+    std::vector<double> values;
+    for (const analysis::SeekAnswer& a : wanted.answers)
+        values.push_back(a.shortest);
+    EXPECT_EQ(values.back(), 1.15); // 1.1500000000000001 meets 20 s exactly, and so does 1.15
     for (std::size_t k = 0; k < wanted.answers.size(); ++k)
-        EXPECT_TRUE(offered[static_cast<int>(k)].contains(QString::number(wanted.answers[k].crossing.value, 'g', 17)))
+        EXPECT_TRUE(offered[static_cast<int>(k)].startsWith(
+            QStringLiteral("Agility %1 (").arg(QString::number(values[k], 'g', QLocale::FloatingPointShortest))))
             << offered[static_cast<int>(k)].toStdString();
-    ASSERT_TRUE(waitUntil([&] { return number(IDC_AGILITY) == wanted.answers.back().crossing.value; }));
+    ASSERT_TRUE(waitUntil([&] { return number(IDC_AGILITY) == values.back(); }));
+}
+
+// A range spanning hundreds of decades finds an answer that a range around it finds: it is
+// sampled by decades, not evenly (which put every sample but 0 above 1e306).
+TEST_F(Map, ASeekOverManyDecadesFindsTheAnswerInside)
+{
+    QTimer watch; // turns the answers' list down: only what was found matters here
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            ask->reject();
+    });
+    watch.start(5);
+    analysis::SeekRequest r = captureIn20Seconds();
+    r.start = 0;
+    r.stop = 1e308;
+    std::optional<analysis::SeekResult> found;
+    QObject::connect(map, &MapView::seekFinished, map,
+                     [&found](const analysis::SeekResult& result, const QString&) { found = result; });
+    map->startSeek(r);
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+    const auto inside = std::find_if(found->answers.begin(), found->answers.end(), [](const analysis::SeekAnswer& a) {
+        return a.crossing.value >= 0.05 && a.crossing.value <= 5;
+    });
+    ASSERT_NE(inside, found->answers.end()) << found->answers.size() << " answers";
+    // It meets the target as an answer of 0.05 to 5 does: 20 s, or a step over it.
+    const analysis::Crossing& c = inside->crossing;
+    EXPECT_TRUE(c.outcome == 20 || (std::min(c.outcome, c.otherOutcome) < 20 && std::max(c.outcome, c.otherOutcome) > 20))
+        << c.outcome << " " << c.otherOutcome;
 }
 
 // Answers found for figures the user has changed since would not meet the target once put
@@ -373,66 +323,31 @@ TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
     EXPECT_EQ(number(IDC_AGILITY), r.figures.agility);
 }
 
-// A save asked for when it cannot be done says why, as a failed one does, rather than
-// nothing at all.
-TEST_F(Map, ASaveThatCannotStartSaysWhy)
+// During a run the map follows the run's figures, as the analysis window does: a field
+// edited off the axes waits for Stop, both say so, and the map starts once when it comes.
+TEST_F(Map, ARunHoldsTheMapUntilStop)
 {
-    QStringList told;
-    QTimer watch; // notes and closes the message boxes
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            told << box->text();
-            box->accept();
-        }
-    });
-    watch.start(5);
-    QTemporaryDir dir;
-    QSignalSpy saved(map, &MapView::saveFinished);
-    map->savePngTo(dir.filePath(QStringLiteral("a.png")));
-    map->savePngTo(dir.filePath(QStringLiteral("b.png"))); // the first is still going on
-    ASSERT_TRUE(waitUntil([&] { return saved.size() == 2; }));
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("another save"))) << told.front().toStdString();
+    dlg.SetDlgItemText(IDC_TIMEFACTOR, "0.001"); // the run stands after frame 1
+    ASSERT_TRUE(full() && settled());
+    const std::uint64_t starts = map->starts();
+    dlg.OnBnClickedStart();
+    EXPECT_FALSE(map->waitingForStop());
+    type(IDC_AGILITY, "1.25"); // on an axis: nothing waits
+    EXPECT_FALSE(map->waitingForStop());
+    type(IDC_MASS, "2.5");
+    ASSERT_TRUE(waitUntil([&] { return !dlg.figuresSettling(); })); // told, and not followed
+    EXPECT_TRUE(map->waitingForStop());
+    EXPECT_TRUE(win->fieldsDifferNoteShown());
+    EXPECT_FALSE(map->busy());
+    EXPECT_EQ(map->starts(), starts);
+    EXPECT_NE(map->shown()->request.figures.mass, 2.5);
 
-    // The coarse map is not saved as CSV: its values are not the map asked for.
-    told.clear();
-    bool asked = false;
-    QObject::connect(map, &MapView::updated, map, [&] {
-        if (!std::exchange(asked, true))
-            map->saveCsvTo(dir.filePath(QStringLiteral("coarse.csv")));
-    });
-    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    dlg.OnBnClickedStart(); // Stop
+    EXPECT_FALSE(map->waitingForStop());
+    EXPECT_TRUE(map->busy()); // until the dialog tells its figures again
     ASSERT_TRUE(full());
-    ASSERT_TRUE(asked);
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("not ready"))) << told.front().toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("coarse.csv"))));
-}
-
-TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
-{
-    map->setTarget(0.5);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("map.png"));
-    QSignalSpy saved(map, &MapView::saveFinished);
-    map->savePngTo(path);
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
-    EXPECT_EQ(saved.first().at(1).toString(), QString());
-    const QImage png(path);
-    EXPECT_EQ(png.size(), map->canvasWidget()->size());
-    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), map->picture().convertToFormat(QImage::Format_ARGB32));
-    // A save into a folder that is not there says why, in a message box too.
-    saved.clear();
-    QString told;
-    testsupport::whenShown<QMessageBox>([&](QMessageBox* box) {
-        told = box->text();
-        box->accept();
-    });
-    map->savePngTo(dir.filePath(QStringLiteral("none/map.png")));
-    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty() && !told.isEmpty(); }));
-    EXPECT_NE(saved.first().at(1).toString(), QString());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
-        << told.toStdString();
+    EXPECT_EQ(map->starts(), starts + 1);
+    EXPECT_EQ(map->shown()->request.figures.mass, 2.5);
 }
 
 // Pointing and drawing agree on every pixel of the cells, whatever the window's size: cell

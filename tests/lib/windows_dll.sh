@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # trevalo.dll (scripts/windows) exports the C interface and nothing else, needs no MinGW
 # runtime DLL beside it, and golden_table.exe flies the golden table through it under Wine
-# to the hashes this build's trevalo-trace prints.
+# to the hashes this build's trevalo-trace prints; golden_table_static.exe does the same
+# through the static library.
 #   windows_dll.sh TREVALO_TRACE WINDOWS_LIB_DIR WINE OBJDUMP
 # The Wine prefix is $WINEPREFIX, or the one scripts/windows made in build/windows/wine.
 set -euo pipefail
 tool=$1 dir=$2 wine=$3 objdump=$4
 dll=$dir/trevalo.dll consumer=$dir/golden_table.exe
-for f in "$dll" "$dir/libtrevalo.dll.a" "$dir/libtrevalo.a" "$consumer"; do
+for f in "$dll" "$dir/libtrevalo.dll.a" "$dir/libtrevalo.a" "$consumer" "$dir/golden_table_static.exe"; do
   [[ -f $f ]] || { echo "no $f: run scripts/windows"; exit 1; }
 done
 failed=0
@@ -47,4 +48,5 @@ fi
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$(cd "$dir/../.." && pwd)/wine}
 "$(dirname "$0")/golden_table.sh" "Windows (DLL)" "$tool" "$wine" "$consumer" || failed=1
+"$(dirname "$0")/golden_table.sh" "Windows (static)" "$tool" "$wine" "$dir/golden_table_static.exe" || failed=1
 exit $failed

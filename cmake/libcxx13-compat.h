@@ -1,10 +1,11 @@
 // Forced into every source of the WebAssembly build (cmake/wasm32-emscripten.cmake): the
 // C++17 and C++20 library parts the project uses that Debian's emscripten 3.1.6 lacks, for
 // its libc++ 13 only. std::bit_cast is clang's builtin; std::jthread is the part used here,
-// a thread joined when destroyed or replaced (no stop token); std::to_chars and
-// std::from_chars of a double work through the C library's printf and strtod, which musl
-// rounds correctly, and print and read what libstdc++'s do (tests/trace/wasm_charconv.sh
-// compares them over a table of edge cases and a million random doubles).
+// a thread joined when destroyed or replaced (no stop token); std::to_chars of a double
+// takes its digits from fmt's Dragonbox (header-only here) and std::from_chars reads with
+// the C library's strtod, which musl rounds correctly: they print and read what libstdc++'s
+// do (tests/trace/wasm_charconv.sh compares them over a table of edge cases, every power of
+// two and 200,000 random doubles).
 #pragma once
 
 #include <version>
@@ -22,6 +23,9 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 namespace std {
 
@@ -64,62 +68,6 @@ private:
     thread thread_;
 };
 
-namespace trevalo_compat {
-
-/// Whether `text` reads back as `v`.
-inline bool readsBack(const char* text, double v)
-{
-    return std::strtod(text, nullptr) == v;
-}
-
-/// Writes the `precision` + 1 significant digits of `v` (finite, above 0) nearest to it, or
-/// the next decimal of that length above when only that one reads back as `v` (next to a
-/// power of two the doubles below are closer than those above), into `text` in printf's %e
-/// form; false when neither reads back. Once true for a length, true for every longer one.
-inline bool readsBackAt(double v, int precision, char* text, std::size_t size)
-{
-    std::snprintf(text, size, "%.*e", precision, v);
-    if (readsBack(text, v))
-        return true;
-    char* d = std::strchr(text, 'e') - 1;
-    while (d >= text && (*d == '9' || *d == '.')) {
-        if (*d == '9')
-            *d = '0';
-        --d;
-    }
-    if (d < text)
-        return false; // 9.99...e+N: the decimal above has another exponent, and is farther
-    ++*d;
-    return readsBack(text, v);
-}
-
-/// The shortest significand digits that read back as `v` (finite, above 0) and the decimal
-/// exponent of the first: v is about d1.d2d3... x 10^exponent. Returns their count.
-inline int shortestDigits(double v, char* digits, int& exponent)
-{
-    char text[40];
-    int low = 0, high = 16; // 17 digits always read back
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (readsBackAt(v, mid, text, sizeof text))
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    readsBackAt(v, low, text, sizeof text);
-    int count = 0;
-    const char* p = text;
-    for (; *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits[count++] = *p;
-    exponent = std::atoi(p + 1);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
-    return count;
-}
-
-} // namespace trevalo_compat
-
 /// The shortest text that reads back as `v`, fixed or scientific, whichever is shorter
 /// (fixed on a tie); a fixed integer is the exact value, as libstdc++ prints it.
 inline to_chars_result to_chars(char* first, char* last, double v)
@@ -133,9 +81,13 @@ inline to_chars_result to_chars(char* first, char* last, double v)
     } else if (v == 0) {
         length = std::snprintf(text, sizeof text, "%s", std::signbit(v) ? "-0" : "0");
     } else {
-        char digits[20];
-        int exponent = 0;
-        const int count = trevalo_compat::shortestDigits(std::fabs(v), digits, exponent);
+        // The shortest digits that read back as v, the nearest of them (fmt's Dragonbox, as
+        // libstdc++'s Ryu): v is about d1.d2d3... x 10^exponent.
+        const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(v));
+        char digits[24];
+        const int count = std::snprintf(digits, sizeof digits, "%llu",
+                                        static_cast<unsigned long long>(decimal.significand));
+        const int exponent = decimal.exponent + count - 1;
         const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
         const int scientific = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
         const int fixed = exponent >= 0 ? (count <= exponent + 1 ? exponent + 1 : count + 1) : count + 1 - exponent;

@@ -8,7 +8,7 @@
 # everywhere. WebAssembly has no fused multiply-add, and its float operations are IEEE's with
 # one rounding mode and subnormals kept, so nothing here depends on a host's mode.
 #
-# The header-only libraries (CLI11, nlohmann-json, Boost) are looked up in the emscripten
+# The header-only libraries (CLI11, nlohmann-json, Boost, fmt) are looked up in the emscripten
 # sysroot and in TREVALO_WASM_DEPS (default build/wasm/deps, where scripts/wasm links their
 # headers), never in the build machine's /usr, whose C library headers are not the target's.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
@@ -34,6 +34,7 @@ endif()
 
 # C++ exceptions are part of the program (the option parser reports through them, a thread
 # that cannot start is an answer to give); emscripten leaves them out unless asked.
-# Its libc++ 13 lacks std::bit_cast and std::jthread; libcxx13-compat.h supplies them.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions ${_trevalo_threads} -include ${CMAKE_CURRENT_LIST_DIR}/libcxx13-compat.h")
+# Its libc++ 13 lacks std::bit_cast, std::jthread and the charconv of a double;
+# libcxx13-compat.h supplies them, with fmt's headers from the prefix.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions ${_trevalo_threads} -isystem ${TREVALO_WASM_DEPS}/include -include ${CMAKE_CURRENT_LIST_DIR}/libcxx13-compat.h")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions ${_trevalo_threads} -sALLOW_MEMORY_GROWTH=1")

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 # The cross builds reach the header-only libraries through a prefix, as scripts/arm64 and
 # scripts/wasm do.
 mkdir -p "$work/arm64-deps/include"
-for d in CLI nlohmann boost; do ln -s "/usr/include/$d" "$work/arm64-deps/include/$d"; done
+for d in CLI nlohmann boost fmt; do ln -s "/usr/include/$d" "$work/arm64-deps/include/$d"; done
 
 configure() {
   rm -rf "$work/build"

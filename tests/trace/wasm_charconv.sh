@@ -13,7 +13,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-"$emxx" -std=c++20 -O2 -fexceptions -include "$compat" "$source" -o "$work/cases.js"
+# The compatibility header takes fmt's headers from a prefix of their own, as scripts/wasm does.
+mkdir -p "$work/include"
+ln -s /usr/include/fmt "$work/include/fmt"
+"$emxx" -std=c++20 -O2 -fexceptions -isystem "$work/include" -include "$compat" "$source" -o "$work/cases.js"
 "$native" 100000 >"$work/native"
 "$node" --no-experimental-fetch "$work/cases.js" 100000 >"$work/wasm"
 if cmp -s "$work/native" "$work/wasm"; then

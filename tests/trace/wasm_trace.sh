@@ -27,18 +27,11 @@ cat >"$work/fast.trevalo" <<'SHIP'
 SHIP
 
 failed=0
-# One case per line: a name, then trevalo-trace's arguments.
-cases=(
-  "issue-trace --agility 0.5 --mass 0.5 --delta 1.5 --frames 3000"
-  "dialog-trace --frames 3000 --every 7 --jobs 2"
-  "subnormal-trace --maxspeed 1e-310 --frames 3000"
-  "overflow-trace --maxspeed 1e308 --agility 100 --frames 3000"
+# Besides the common cases: a ship file read from the machine's disk, and a sweep on two
+# threads (Web Workers).
+cases=("${common_cases[@]}"
   "ship-file-trace --ship $work/fast.trevalo --frames 2000"
-  "dialog-summary --summary"
-  "through-centre-summary --summary --baseorbit 30000 --maxspeed 20000"
-  "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
   "sweep-jobs --summary --agility 0.3:4:0.1 --mass 0.5,1 --jobs 2 --frames 3000"
-  "seek --seek mass=0.5:3 --target period=12 --samples 16"
 )
 compare_cases WebAssembly
 "$here/golden_hashes.sh" WebAssembly "$tool" "${foreign[@]}" || failed=1

@@ -20,6 +20,7 @@ createTrevalo().then((M) => {
   let trail = [];
   let view = {scale: 1, orbit: 0};
   let flying = false;
+  let shown = 0; // ships shown so far
 
   function fillTable(table, names, valueOf) {
     table.replaceChildren();
@@ -39,13 +40,22 @@ createTrevalo().then((M) => {
     $('shipName').textContent = name;
     fillTable($('figures'), figureNames, (i) => text(M._web_def_figure(i)));
     $('hash').textContent = text(M._web_hash_text(HashFrames));
-    const status = M._web_summarise();
-    fillTable($('summary'), summaryNames,
-              (i) => status === 0 ? text(M._web_summary_figure(i)) : '');
-    if (status !== 0)
-      $('message').textContent = 'no summary: ' + text(M._trevalo_status_text(status));
+    fillTable($('summary'), summaryNames, () => '...');
     startFlight();
-    document.body.dataset.state = 'ready';
+    // A ship that never settles is run for 1,000,000 frames (about half a second here), so
+    // the summary comes after the figures and the hash are painted. The token drops the
+    // summary of a ship replaced in the meantime.
+    const token = ++shown;
+    setTimeout(() => {
+      if (token !== shown)
+        return;
+      const status = M._web_summarise();
+      fillTable($('summary'), summaryNames,
+                (i) => status === 0 ? text(M._web_summary_figure(i)) : '');
+      if (status !== 0)
+        $('message').textContent = 'no summary: ' + text(M._trevalo_status_text(status));
+      document.body.dataset.state = 'ready';
+    }, 0);
   }
 
   function startFlight() {

@@ -166,6 +166,7 @@ double web_fly_x(void)
     return p.x;
 }
 
+/// As web_fly_x, the y coordinate.
 double web_fly_y(void)
 {
     trevalo_vec2 p{};

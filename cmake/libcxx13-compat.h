@@ -12,7 +12,6 @@
 
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000 && defined(__cplusplus)
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -177,8 +176,7 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
             p = q;
         }
     }
-    std::string text(first, p);
-    errno = 0;
+    const std::string text(first, p);
     const double read = std::strtod(text.c_str(), nullptr);
     if (std::isinf(read) || (read == 0 && nonZero))
         return {p, errc::result_out_of_range};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The configure refuses flags that would change the frames' bits, and accepts the rest,
-# with g++, with clang++ and with the ARM64 cross compiler (each when installed).
+# with g++, with clang++, with the ARM64 cross compiler and with emscripten's em++ (each when
+# installed).
 #   exact_flags.sh CMAKE SOURCE_DIR
 set -euo pipefail
 cmake=$1
@@ -8,15 +9,19 @@ source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The cross build reaches the header-only libraries through a prefix, as scripts/arm64 does.
+# The cross builds reach the header-only libraries through a prefix, as scripts/arm64 and
+# scripts/wasm do.
 mkdir -p "$work/arm64-deps/include"
-for d in CLI nlohmann boost; do ln -s "/usr/include/$d" "$work/arm64-deps/include/$d"; done
+for d in CLI nlohmann boost fmt; do ln -s "/usr/include/$d" "$work/arm64-deps/include/$d"; done
 
 configure() {
   rm -rf "$work/build"
   local chosen=(-DCMAKE_CXX_COMPILER="$compiler")
   if [[ $compiler == aarch64-linux-gnu-g++ ]]; then
     chosen=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" -DTREVALO_ARM64_DEPS="$work/arm64-deps")
+  elif [[ $compiler == em++ ]]; then
+    chosen=(-DCMAKE_TOOLCHAIN_FILE="$source/cmake/wasm32-emscripten.cmake" -DTREVALO_WASM_DEPS="$work/arm64-deps"
+            -DTREVALO_WASM_THREADS=ON)
   fi
   "$cmake" -S "$source" -B "$work/build" -G Ninja -DTREVALO_GUI=OFF -DTREVALO_BENCH=OFF \
     -DBUILD_TESTING=OFF "${chosen[@]}" "$@" > "$work/log" 2>&1
@@ -45,7 +50,9 @@ accepted=(
   -DCMAKE_BUILD_TYPE=Release
 )
 compilers=(g++)
-for other in clang++ aarch64-linux-gnu-g++; do
+# emscripten's tools run on Node with Debian's acorn.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+for other in clang++ aarch64-linux-gnu-g++ em++; do
   if command -v $other >/dev/null; then
     compilers+=($other)
   fi
@@ -60,6 +67,7 @@ for compiler in "${compilers[@]}"; do
   done
   for flag in "${accepted[@]}"; do
     [[ $compiler != aarch64-linux-gnu-g++ ]] || flag=${flag/-march=x86-64-v3/-march=armv8.2-a}
+    [[ $compiler != em++ ]] || flag=${flag/-march=x86-64-v3/-msimd128}
     configure "$flag" || { echo "configure with $compiler refused $flag"; cat "$work/log"; exit 1; }
   done
 done

@@ -16,17 +16,7 @@ trap 'rm -rf "$work"' EXIT
 source "$here/compare_cases.sh"
 
 failed=0
-# One case per line: a name, then trevalo-trace's arguments.
-cases=(
-  "issue-trace --agility 0.5 --mass 0.5 --delta 1.5 --frames 3000"
-  "dialog-trace --frames 3000 --every 7 --jobs 2"
-  "subnormal-trace --maxspeed 1e-310 --frames 3000"
-  "overflow-trace --maxspeed 1e308 --agility 100 --frames 3000"
-  "dialog-summary --summary"
-  "through-centre-summary --summary --baseorbit 30000 --maxspeed 20000"
-  "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
-  "seek --seek mass=0.5:3 --target period=12 --samples 16"
-)
+cases=("${common_cases[@]}")
 compare_cases ARM64
 "$here/golden_hashes.sh" ARM64 "$tool" "${foreign[@]}" || failed=1
 exit $failed

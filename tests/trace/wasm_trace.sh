@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# trevalo-trace built for WebAssembly (scripts/wasm), run under Node, prints the same bytes
+# as this build: traces (one of a ship file the program reads from the machine's disk),
+# summaries, sweeps, a goal seek and the golden hashes; and refuses a bad option as this
+# build does.
+#   wasm_trace.sh TREVALO_TRACE WASM_TREVALO_TRACE_JS NODE
+set -euo pipefail
+tool=$1 wasm=$2 node=$3
+here=$(dirname "$0")
+if [[ ! -x $node ]]; then
+  echo "SKIP: no node found (scripts/install-deps installs emscripten, which needs it)"
+  exit 77
+fi
+[[ -f $wasm ]] || { echo "no $wasm: run scripts/wasm"; exit 1; }
+# Node 18 and later have a fetch of their own, which this emscripten's loader would use.
+foreign=("$node" --no-experimental-fetch "$wasm")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$here/compare_cases.sh"
+
+cat >"$work/fast.trevalo" <<'SHIP'
+{
+  "format": "trevalo-ship",
+  "version": 1,
+  "figures": {"maxspeed": 40000, "baseorbit": 5000, "mass": 0.2, "agility": 0.1, "delta": 0.05}
+}
+SHIP
+
+failed=0
+# Besides the common cases: a ship file read from the machine's disk, and a sweep on two
+# threads (Web Workers).
+cases=("${common_cases[@]}"
+  "ship-file-trace --ship $work/fast.trevalo --frames 2000"
+  "sweep-jobs --summary --agility 0.3:4:0.1 --mass 0.5,1 --jobs 2 --frames 3000"
+)
+compare_cases WebAssembly
+"$here/golden_hashes.sh" WebAssembly "$tool" "${foreign[@]}" || failed=1
+
+# A bad option: the same message on standard error and the same exit status.
+if "${foreign[@]}" --bogus >"$work/bad.out" 2>"$work/bad.err"; then
+  echo "FAIL a bad option: exit status 0 under Node"; failed=1
+else
+  status=$?
+  "$tool" --bogus >/dev/null 2>"$work/bad.native" && true
+  native=$?
+  if [[ $status -ne $native ]] || ! cmp -s "$work/bad.err" "$work/bad.native"; then
+    echo "FAIL a bad option: exit status $status and message differ from this build's ($native)"; failed=1
+  else
+    echo "ok   a bad option: exit status $status and the same message"
+  fi
+fi
+exit $failed

@@ -1,5 +1,6 @@
-// One update of the analysis draws each plot once: its series replaced once, its axes set
-// once, one paint, and no pinned line holds more points than its plot has pixels to show.
+// One update of the analysis draws each plot once: each axis set once, one paint, the same
+// path not handed to the path plot again; and a series is thinned to the pixel columns its
+// run takes on a longer time axis, keeping each column's extremes.
 #include "app/analysis/analysiswindow.h"
 #include "app/workbench/entryseries.h"
 #include "app/workbench/pathplot.h"

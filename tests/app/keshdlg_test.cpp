@@ -303,7 +303,7 @@ TEST(KeshDialogLoop, RunsWithoutModalityAndEnterEndsIt)
         dlg.GetDlgItem(IDC_MASS)->setFocus();
         QTest::keyClick(dlg.GetDlgItem(IDC_MASS), Qt::Key_Return);
     });
-    QTimer::singleShot(30000, &dlg, [&] { dlg.reject(); }); // tells a hang from a pass
+    QTimer::singleShot(testsupport::HangMs, &dlg, [&] { dlg.reject(); }); // tells a hang from a pass
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
     EXPECT_FALSE(modal);
     EXPECT_TRUE(dlg.isDestroyed());

@@ -13,9 +13,10 @@
 namespace testsupport {
 
 /// How long a wait for something that must happen may take before it counts as a hang.
-/// Far beyond any figure measured on a loaded machine under a sanitizer: it only tells a
-/// hang from slowness, never how fast anything is.
-constexpr int HangMs = 30000;
+/// Far beyond any figure measured on a loaded machine under a sanitizer (an export of the
+/// plots took most of 38 s under ThreadSanitizer at load 12, so 30 s was not): it only
+/// tells a hang from slowness, never how fast anything is.
+constexpr int HangMs = 300000;
 
 /// Runs `act` on the first modal window (or popup menu, when `popup`) of type T that
 /// appears before HangMs, from the event loop of whatever is running modally then.

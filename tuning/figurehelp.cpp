@@ -14,9 +14,9 @@ constexpr SettledInfo settled[] = {
     {"period", "time one lap of the settled orbit takes", "seconds of model time"},
     {"distance", "least, mean and greatest distance from the centre over the last lap", "length units"},
     {"meandistance", "mean distance from the centre over the last lap", "length units"},
-    {"offset", "how far the last lap's mean distance lies from BaseOrbit, relative to BaseOrbit", ""},
-    {"absoffset", "how far the last lap's mean distance lies from BaseOrbit either way, relative to BaseOrbit",
-     ""},
+    // The windows show offsets in percent of BaseOrbit (files keep the fraction).
+    {"offset", "how far the last lap's mean distance lies from BaseOrbit", "percent of BaseOrbit"},
+    {"absoffset", "how far the last lap's mean distance lies from BaseOrbit either way", "percent of BaseOrbit"},
     {"wobble", "how much the distance varies over the last lap, (r_max - r_min) / r_mean", ""},
     {"closest", "least distance between the ship and the BaseOrbit circle over the run", "length units"},
     {"speed", "least, mean and greatest speed over the last lap", "length units per second"},

@@ -70,4 +70,16 @@ std::string offsetText(double fraction)
     return percentText(fraction) + " %";
 }
 
+std::string figuresLine(const motion::ShipFigures& figures)
+{
+    std::string line;
+    for (int k = 0; k < motion::FigureCount; ++k) {
+        const auto figure = static_cast<motion::Figure>(k);
+        if (k)
+            line += "    ";
+        line += std::string(motion::infoOf(figure).label) + " " + shortestText(figures.*motion::memberOf(figure));
+    }
+    return line;
+}
+
 } // namespace tuning

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "motion/figures.h"
+
 #include <string>
 
 namespace tuning {
@@ -17,5 +19,9 @@ std::string percentText(double fraction);
 /// An offset from BaseOrbit (a fraction of it) as the windows show it: a percentage with
 /// its unit, "1.2 %". Files keep the fraction (see analysis/csv.h).
 std::string offsetText(double fraction);
+
+/// A ship's figures on one line, as a picture's caption shows them:
+/// "MaxSpeed 9870    BaseOrbit 5000    Mass 1.201179    Agility 2.029725    Delta 1".
+std::string figuresLine(const motion::ShipFigures& figures);
 
 } // namespace tuning

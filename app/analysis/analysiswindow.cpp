@@ -270,8 +270,10 @@ void AnalysisWindow::savePlotsTo(const QString& path)
 
 void AnalysisWindow::openMap()
 {
-    if (!map_)
+    if (!map_) {
         map_ = new MapView(dialog_, this);
+        map_->setShipName([this] { return workbench_->shipName(); });
+    }
     map_->show();
     map_->raise();
 }

@@ -1,8 +1,10 @@
 #include "app/analysis/fileactions.h"
 
 #include "analysis/csv.h"
+#include "platform/picture.h"
 #include "platform/savefile.h"
 #include "ship/shipfile.h"
+#include "tuning/figuretext.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -102,51 +104,19 @@ void FileActions::saveSummaryTo(const QString& path)
 
 QImage FileActions::plotsImage() const
 {
-    QImage image(PlotsImageSize, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-
-    // The caption: the ship's name, then the figures of the plots shown.
-    QString name = shipName_ ? QString::fromStdString(shipName_()).simplified() : QString();
-    if (name.isEmpty())
-        name = QStringLiteral("Unnamed ship");
-    QString figures;
-    if (const auto shown = shown_()) {
-        for (int k = 0; k < motion::FigureCount; ++k) {
-            const auto figure = static_cast<motion::Figure>(k);
-            const std::string_view label = motion::infoOf(figure).label;
-            figures += QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())) + QLatin1Char(' ') +
-                       QString::fromStdString(ship::numberText(shown->figures.*motion::memberOf(figure))) +
-                       QStringLiteral("    ");
-        }
-    }
-    const int margin = 16;
-    const QRect band(margin, 0, PlotsImageSize.width() - 2 * margin, CaptionHeight);
-    QFont font = painter.font();
-    font.setPixelSize(26);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QRect nameRect(band.left(), 8, band.width(), 36);
-    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
-    font.setPixelSize(20);
-    font.setBold(false);
-    painter.setFont(font);
-    const QRect figuresRect(band.left(), 46, band.width(), 30);
-    painter.drawText(figuresRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(figures.trimmed(), Qt::ElideRight, figuresRect.width()));
-
-    // The plots at the picture's size, not the window's: laid out for it, drawn, and given
-    // back their own size before anything is painted on screen.
-    const QSize own = plots_->size();
-    plots_->resize(PlotsImageSize.width(), PlotsImageSize.height() - CaptionHeight);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    plots_->render(&painter, QPoint(0, CaptionHeight), QRegion(), QWidget::DrawChildren);
-    plots_->resize(own);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return image;
+    const QString name = shipName_ ? QString::fromStdString(shipName_()) : QString();
+    const auto shown = shown_();
+    const QString figures = shown ? QString::fromStdString(tuning::figuresLine(shown->figures)) : QString();
+    return platform::captionedPicture(PlotsImageSize, name, figures, [this](QPainter& painter, QSize size) {
+        // The plots at the picture's size, not the window's: laid out for it, drawn, and given
+        // back their own size before anything is painted on screen.
+        const QSize own = plots_->size();
+        plots_->resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        plots_->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+        plots_->resize(own);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    });
 }
 
 void FileActions::savePlotsTo(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "app/analysis/analysisresult.h"
 #include "platform/jobrunner.h"
+#include "platform/picture.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -38,7 +39,7 @@ public:
     /// Size of the plots PNG, in pixels: room for both plots with their whole legends.
     static constexpr QSize PlotsImageSize{1600, 1000};
     /// Height of the caption band at the top of the plots PNG, in pixels.
-    static constexpr int CaptionHeight = 84;
+    static constexpr int CaptionHeight = platform::CaptionHeight;
 
     /// Where the ship's name for the plots PNG's caption comes from (the workbench's).
     void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }

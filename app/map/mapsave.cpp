@@ -2,7 +2,9 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 
+#include "platform/picture.h"
 #include "platform/savefile.h"
+#include "tuning/figuretext.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -84,13 +86,27 @@ QImage MapView::picture() const
     return image;
 }
 
+QImage MapView::savedPicture() const
+{
+    const QString name = shipName_ ? QString::fromStdString(shipName_()) : QString();
+    const QString figures = QString::fromStdString(tuning::figuresLine(mapped_));
+    return platform::captionedPicture(ImageSize, name, figures, [this](QPainter& p, QSize size) {
+        // Drawn at the picture's size, then given back its own before anything is painted.
+        const QSize own = canvas_->size();
+        canvas_->resize(size);
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        canvas_->draw(p);
+        canvas_->resize(own);
+    });
+}
+
 void MapView::savePngTo(const QString& path)
 {
     if (saver_.busy()) {
         saveDone(path, QStringLiteral("another save is going on"));
         return;
     }
-    const QImage image = picture();
+    const QImage image = savedPicture();
     savingPath_ = path;
     saver_.start([image, path](const std::atomic<bool>&) {
         return std::pair{path, platform::saveFile(path, [&image](QIODevice& file) { return platform::writePng(file, image); })};

@@ -111,8 +111,15 @@ public:
     void setCsvRows(CsvRows rows);
     /// The CSV save's progress dialog while one goes on, else null.
     QProgressDialog* saveProgress() const { return saveProgress_; }
-    /// The picture as saved.
+    /// The map as the window shows it.
     QImage picture() const;
+    /// Size of the map PNG, in pixels, whatever the window's size.
+    static constexpr QSize ImageSize{1400, 1000};
+    /// The map PNG's picture: a caption with the ship's name and figures over the map drawn
+    /// at ImageSize.
+    QImage savedPicture() const;
+    /// Where the ship's name for that caption comes from (the workbench's).
+    void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }
 
     /// Asks for a seek's figure, range, column and target, starts it and offers its answers.
     void seekDialog();
@@ -179,6 +186,7 @@ private:
     QLabel* waiting_ = nullptr;
 
     std::uint64_t starts_ = 0;
+    std::function<std::string()> shipName_;
     motion::ShipFigures mapped_;                   // the figures of the computation wanted now
     std::optional<motion::ShipFigures> running_;   // the run's going on, read at its Start
     std::optional<analysis::GridRequest> full_;    // the full map, to start once the coarse one is shown

@@ -51,6 +51,9 @@ TEST(FigureHelp, EveryComparisonRowHasItsFiguresWords)
     }
     EXPECT_EQ(tuning::rowHelp(tuning::Row::CaptureTime), tuning::settledHelp("capture"));
     EXPECT_EQ(tuning::rowHelp(tuning::Row::ClosestApproach), tuning::settledHelp("closest"));
+    // The windows show offsets in percent: so do their tooltips.
+    EXPECT_EQ(tuning::settledHelp("absoffset"),
+              "How far the last lap's mean distance lies from BaseOrbit either way, in percent of BaseOrbit.");
 }
 
 TEST(FigureHelp, SettledFiguresAreExplainedByKeyOnce)

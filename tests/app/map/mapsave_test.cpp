@@ -1,6 +1,7 @@
 // The map's saves: the CSV as trevalo-trace prints it, its progress and Cancel, the PNG,
 // and saves that cannot be made.
 #include "app/map/mapview.h"
+#include "platform/picture.h"
 #include "tests/app/map/mapfixture.h"
 #include "tests/support/gridtrace.h"
 
@@ -145,8 +146,16 @@ TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
     EXPECT_EQ(saved.first().at(1).toString(), QString());
     const QImage png(path);
-    EXPECT_EQ(png.size(), map->canvasWidget()->size());
-    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), map->picture().convertToFormat(QImage::Format_ARGB32));
+    const QSize canvas = map->canvasWidget()->size();
+    EXPECT_EQ(png.size(), MapView::ImageSize); // whatever the window's size
+    EXPECT_EQ(map->canvasWidget()->size(), canvas);
+    EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), map->savedPicture().convertToFormat(QImage::Format_ARGB32));
+    // A caption names the ship and its figures in the band above the map.
+    int inked = 0;
+    for (int y = 0; y < platform::CaptionHeight; ++y)
+        for (int x = 0; x < png.width(); ++x)
+            inked += png.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(inked, 1000);
     // A save into a folder that is not there says why, in a message box too.
     saved.clear();
     QString told;

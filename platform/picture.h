@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+/// The height of the band captionedPicture() keeps above the picture.
+constexpr int CaptionHeight = 84;
+
+/// A picture for a file, at `size` whatever the size of the window it shows: a caption band
+/// (`title` in bold, `detail` below it; an empty title reads "Unnamed ship") on white, and
+/// below it what `draw` paints into a rectangle of `size` less the band, its origin there.
+QImage captionedPicture(QSize size, QString title, const QString& detail,
+                        const std::function<void(QPainter&, QSize)>& draw);
+
+} // namespace platform

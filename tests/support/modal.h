@@ -71,13 +71,17 @@ inline bool waitUntil(const std::function<bool()>& done)
     return true;
 }
 
-/// Processes events for about `ms` milliseconds.
+/// Processes events for about `ms` milliseconds, and for at least a few rounds however long
+/// each takes: a chain of posted events (a chart's layouts) needs a round per link, and on
+/// a loaded machine one round may take all of `ms`.
 inline void pumpEvents(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
+    for (int rounds = 0; rounds < 10 || t.elapsed() < ms; ++rounds) {
+        QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
 } // namespace testsupport

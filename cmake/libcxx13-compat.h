@@ -127,6 +127,20 @@ inline to_chars_result to_chars(char* first, char* last, double v)
     return {first + length, errc{}};
 }
 
+/// `v` to `precision` digits in `format`, correctly rounded as the C library's printf does
+/// it (musl's is exact).
+inline to_chars_result to_chars(char* first, char* last, double v, chars_format format, int precision)
+{
+    const char* form = format == chars_format::scientific ? "%.*e" : format == chars_format::fixed ? "%.*f" : "%.*g";
+    const int length = std::snprintf(nullptr, 0, form, precision, v);
+    if (length < 0 || last - first < length)
+        return {last, errc::value_too_large};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), form, precision, v);
+    std::memcpy(first, text.data(), static_cast<std::size_t>(length));
+    return {first + length, errc{}};
+}
+
 /// Reads a decimal double (chars_format::general's form: an optional '-', digits with an
 /// optional point, an optional exponent; or inf, infinity, nan). A value beyond the
 /// doubles, or one that is not 0 and rounds to 0, is out of range and leaves `value`.

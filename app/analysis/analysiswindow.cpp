@@ -203,9 +203,13 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
         if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow())
             controlsLeft = std::min(controlsLeft, child->x());
     controlsLeft += dialog->geometry().left() - beside.left();
-    const platform::Placement p =
-        platform::placeBeside(screen->availableGeometry(), beside, controlsLeft, DefaultSize + frame,
-                              scroll_->widget()->minimumSizeHint().expandedTo(NarrowestBeside) + frame, Gap);
+    // Narrower than WorkbenchRoom the workbench's panel starts folded away (below), so the
+    // least the window needs beside the dialog leaves the panel's room out.
+    QSize minimum = scroll_->widget()->minimumSizeHint();
+    if (split_->sizes().value(0) > 0)
+        minimum.rwidth() -= workbench_->panel()->minimumSizeHint().width();
+    const platform::Placement p = platform::placeBeside(screen->availableGeometry(), beside, controlsLeft,
+                                                        DefaultSize + frame, minimum.expandedTo(NarrowestBeside) + frame, Gap);
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
     // On a small screen the plots keep their room and the workbench's history starts

@@ -30,16 +30,18 @@ QString figureLabel(const analysis::Summary& s, const QString& key)
         return s.captureTime ? number(*s.captureTime) + " s" : notSettled;
     if (key == "period")
         return lap ? number(lap->period) + " s" : noOrbit;
+    // Three values, a line each (see the labels' making below).
+    const auto minMeanMax = [](double lo, double mean, double hi, const QString& unit) {
+        return number(lo) + " /\n" + number(mean) + " /\n" + number(hi) + " " + unit;
+    };
     if (key == "distance")
-        return lap ? number(lap->rMin) + " / " + number(lap->rMean) + " / " + number(lap->rMax) + " length units"
-                   : noOrbit;
+        return lap ? minMeanMax(lap->rMin, lap->rMean, lap->rMax, QStringLiteral("length units")) : noOrbit;
     if (key == "offset")
         return s.offset ? QString::fromStdString(tuning::offsetText(*s.offset)) : noOrbit;
     if (key == "closest")
         return s.closestApproach ? number(*s.closestApproach) + " length units" : noOrbit;
     if (key == "speed")
-        return lap ? number(lap->speedMin) + " / " + number(lap->speedMean) + " / " + number(lap->speedMax) +
-                         " length units/s"
+        return lap ? minMeanMax(lap->speedMin, lap->speedMean, lap->speedMax, QStringLiteral("length units/s"))
                    : noOrbit;
     if (key == "frames")
         return QString::number(s.frames);
@@ -70,7 +72,8 @@ FiguresView::FiguresView(QWidget* parent)
         auto* value = new QLabel(QStringLiteral("..."));
         value->setObjectName(QString::fromLatin1(key));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setWordWrap(true);
+        // Lines broken by the text, not by the label: the scroll area round the window asks
+        // no label its height for a width, and a wrapped value got too few lines' room.
         layout->addRow(QString::fromLatin1(text) + ":", value);
         const QString help = QString::fromStdString(tuning::settledHelp(key));
         value->setToolTip(help);

@@ -164,7 +164,7 @@ TEST_F(Analysis, ShowsWhereTheTypedShipSettlesAndFollowsTheTyping)
 {
     // The dialog's own figures: a loop between 12,083 and 12,105, 124 frames a lap.
     EXPECT_EQ(win->figureText("period"), "12.4 s");
-    EXPECT_TRUE(win->figureText("distance").startsWith("12082.84 / 12094.77 / 12105.18")) << win->figureText("distance").toStdString();
+    EXPECT_TRUE(win->figureText("distance").startsWith("12082.84 /\n12094.77 /\n12105.18")) << win->figureText("distance").toStdString();
     EXPECT_EQ(win->figureText("laps"), "7");
 
     type(IDC_DELTA, "0.1"); // read as Start reads it

@@ -48,7 +48,18 @@ void MapView::seekDialog()
     form->addRow(QStringLiteral("Outcome"), outcome);
     form->addRow(QStringLiteral("Target"), target);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    SeekInput in;
+    // Input that cannot be sought is told over the dialog, which stays open with what was
+    // typed in it.
+    connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
+        in = readSeekInput(figureTitle(static_cast<analysis::Figure>(figure->currentIndex())),
+                           QString::fromLatin1(analysis::nameOf(static_cast<analysis::Outcome>(outcome->currentIndex()))),
+                           from->text(), to->text(), target->text());
+        if (in.error.isEmpty())
+            ask.accept();
+        else
+            QMessageBox::warning(&ask, QStringLiteral("Seek"), in.error);
+    });
     connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
     form->addRow(buttons);
     if (ask.exec() != QDialog::Accepted || !dialog_)
@@ -58,12 +69,6 @@ void MapView::seekDialog()
     r.figures = dialog_->figures().motion();
     r.figure = static_cast<analysis::Figure>(figure->currentIndex());
     r.outcome = static_cast<analysis::Outcome>(outcome->currentIndex());
-    const SeekInput in = readSeekInput(figureTitle(r.figure), QString::fromLatin1(analysis::nameOf(r.outcome)),
-                                       from->text(), to->text(), target->text());
-    if (!in.error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Seek"), in.error);
-        return;
-    }
     r.start = in.from;
     r.stop = in.to;
     r.target = in.target;

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -382,4 +385,34 @@ TEST_F(Map, EveryPixelShowsTheCellThePointerNames)
             }
         EXPECT_EQ(wrong, 0) << size.width() << "x" << size.height();
     }
+}
+
+// A Seek refused for what was typed says why over its dialog, which stays open with the
+// texts typed, so that one field can be mended.
+TEST_F(Map, ASeekRefusedForItsInputKeepsItsDialogOpenWithWhatWasTyped)
+{
+    QString told, fromKept;
+    bool stillOpen = false;
+    testsupport::whenShown<QDialog>([&](QDialog* ask) {
+        const auto edits = ask->findChildren<QLineEdit*>(); // From, To, Target
+        ASSERT_EQ(edits.size(), 3);
+        edits[0]->setText(QStringLiteral("0.5"));
+        edits[1]->setText(QStringLiteral("4"));
+        edits[2]->clear();
+        testsupport::whenShown<QMessageBox>([&, ask, from = edits[0]](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+            // Once the message has closed: the dialog is still there.
+            QTimer::singleShot(0, ask, [&, ask, from] {
+                stillOpen = ask->isVisible();
+                fromKept = from->text();
+                ask->reject();
+            });
+        });
+        ask->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    map->seekDialog();
+    EXPECT_TRUE(told.contains(QStringLiteral("Target"))) << told.toStdString();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(fromKept, QStringLiteral("0.5"));
 }

@@ -268,6 +268,10 @@ void PlotsView::followCursor()
     drawLevels(time.hi);
     for (auto* whole : {&distanceWhole_, &speedWhole_})
         whole->first = time;
+    // Repainted whole: the scene's own changed regions, between the cursor's moves, left
+    // the old labels, grid and line standing in the speed plot.
+    for (QChartView* view : {distanceView_, speedView_})
+        view->viewport()->update();
 }
 
 void PlotsView::resizeEvent(QResizeEvent* event)

@@ -120,8 +120,9 @@ createTrevalo().then((M) => {
     requestAnimationFrame(tick);
   }
 
-  function loadText(name, body) {
-    const bytes = new TextEncoder().encode(body);
+  // The file's bytes as they are: decoded to text here, ill-formed UTF-8 would be mended
+  // into a ship the tool refuses.
+  function loadBytes(name, bytes) {
     const at = M._malloc(Math.max(bytes.length, 1));
     if (!at) {
       $('message').textContent = name + ': not enough memory to read it';
@@ -146,7 +147,7 @@ createTrevalo().then((M) => {
       $('message').textContent = file.name + ': larger than 10 MB, more than a ship file holds';
       return;
     }
-    file.text().then((body) => loadText(file.name, body),
+    file.arrayBuffer().then((body) => loadBytes(file.name, new Uint8Array(body)),
                      () => { $('message').textContent = file.name + ': could not be read'; });
   });
   $('defaultShip').addEventListener('click', () => {

@@ -132,28 +132,44 @@ def main():
                 summary = next(csv.DictReader(io.StringIO(subprocess.run(
                     [tool, "--summary", "--ship", path], check=True, capture_output=True, text=True).stdout)))
                 summary["settled"] = "yes" if summary["settled"] == "1" else "no"
-                wrong = [name for name in summary if driver.run(
+                # The page names the ship's figures as the dialog does, and does not show
+                # `inside`; any other column missing from the page counts as differing.
+                on_page = {"maxspeed": "MaxSpeed", "baseorbit": "BaseOrbit", "mass": "Mass", "agility": "Agility",
+                           "delta": "Delta"}
+                wrong = [name for name in summary if name != "inside" and driver.run(
                     "const e = document.getElementById('figure-' + arguments[0]);"
-                    "return e ? e.textContent : arguments[1];", name, summary[name]) != summary[name]]
+                    "return e ? e.textContent : null;", on_page.get(name, name)) != summary[name]]
                 if shown != row["fnv1a64"] or wrong:
                     print(f"FAIL ship {row['ship']}: hash {shown!r} (trevalo-trace --hash: {row['fnv1a64']});"
                           f" figures that differ from trevalo-trace --summary: {', '.join(wrong) or 'none'}")
                     failed = True
                 else:
                     print(f"ok   ship {row['ship']}: hash {shown} and the settled figures as trevalo-trace's")
-            # A file that is not a ship: a message, and the ship shown stays.
-            before = driver.text("hash")
-            bad = os.path.join(folder, "not-a-ship.trevalo")
-            with open(bad, "w") as f:
-                f.write('{"format": "something else"}')
-            driver.choose_file(bad)
-            driver.wait_for("a message for a file that is not a ship",
-                            "return document.getElementById('message').textContent !== '';")
-            if driver.text("hash") != before or driver.text("shipName") == os.path.basename(bad):
-                print("FAIL a file that is not a ship replaced the ship shown")
-                failed = True
-            else:
-                print(f"ok   a file that is not a ship: {driver.text('message')!r}")
+            # Files the tool refuses: a message, and the ship shown stays. The bytes reach the
+            # library as they are (a name of ill-formed UTF-8 is refused, not mended).
+            refused = {
+                "not-a-ship.trevalo": b'{"format": "something else"}',
+                "bad-utf8.trevalo": b'{"format": "trevalo-ship", "version": 1, "name": "\xff"}',
+            }
+            for name, body in refused.items():
+                bad = os.path.join(folder, name)
+                with open(bad, "wb") as f:
+                    f.write(body)
+                if subprocess.run([tool, "--summary", "--ship", bad], capture_output=True).returncode != 2:
+                    print(f"FAIL {name}: trevalo-trace takes it, so it is no case of a refused file")
+                    failed = True
+                    continue
+                driver.run("document.getElementById('defaultShip').click();")
+                driver.wait_for("the default ship again", ready, "default ship")
+                before = driver.text("hash")
+                driver.choose_file(bad)
+                driver.wait_for(f"a message for {name}",
+                                "return document.getElementById('message').textContent !== '';")
+                if driver.text("hash") != before or driver.text("shipName") == name:
+                    print(f"FAIL {name}: the page took a file trevalo-trace refuses")
+                    failed = True
+                else:
+                    print(f"ok   {name} refused: {driver.text('message')!r}")
             if screenshot:
                 driver.run("document.getElementById('defaultShip').click();")
                 driver.wait_for("the default ship again", ready, "default ship")

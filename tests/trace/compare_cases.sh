@@ -11,7 +11,10 @@ compare_cases() {
     # Under the callers' set -e a failing native run would end the script without naming the case.
     "$tool" "${args[@]}" >"$work/$name.native" || { echo "FAIL $name: exit status $? natively"; failed=1; continue; }
     "${foreign[@]}" "${args[@]}" >"$work/$name.foreign" || { echo "FAIL $name: exit status $? on $platform"; failed=1; continue; }
-    if cmp -s "$work/$name.native" "$work/$name.foreign"; then
+    # Two empty outputs would compare equal and prove nothing.
+    if [[ ! -s $work/$name.native ]]; then
+      echo "FAIL $name: no output natively"; failed=1
+    elif cmp -s "$work/$name.native" "$work/$name.foreign"; then
       echo "ok   $name: $(wc -l <"$work/$name.native") lines the same"
     else
       echo "FAIL $name: output differs on $platform"

@@ -11,7 +11,7 @@ if ! command -v ${prefix}objdump >/dev/null || ! command -v ${prefix}g++ >/dev/n
   exit 77
 fi
 libraries=(motion/libtrevalo_motion.a analysis/libtrevalo_analysis.a ship/libtrevalo_ship.a
-           trace/libtrevalo_trace_lib.a)
+           trace/libtrevalo_trace_lib.a lib/libtrevalo.a)
 for l in "${libraries[@]}"; do
   [[ -f $build/$l ]] || { echo "no $build/$l: run scripts/arm64"; exit 1; }
 done

@@ -3,6 +3,9 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include <unistd.h>
 #else
 #include <unistd.h>
 #endif
@@ -13,6 +16,16 @@ bool isTerminal(std::FILE* stream)
 {
 #if defined(_WIN32)
     return _isatty(_fileno(stream)) != 0;
+#elif defined(__EMSCRIPTEN__)
+    // Emscripten's own isatty calls its standard streams terminals even when Node's are files
+    // or pipes: ask Node (its file descriptors are the machine's here), on its main thread.
+    return MAIN_THREAD_EM_ASM_INT(
+               {
+                   return typeof process !== 'undefined' && process.versions && process.versions.node
+                              ? (require('tty').isatty($0) ? 1 : 0)
+                              : 0;
+               },
+               fileno(stream)) != 0;
 #else
     return isatty(fileno(stream)) != 0;
 #endif

@@ -49,4 +49,12 @@ else
     echo "ok   a bad option: exit status $status and the same message"
   fi
 fi
+
+# Standard error that is a file, not a terminal, gets no progress bar, as natively.
+"${foreign[@]}" --summary --agility 0.3:1:0.1 --frames 3000 >/dev/null 2>"$work/progress.err"
+if [[ -s $work/progress.err ]]; then
+  echo "FAIL a sweep wrote to a standard error that is a file: $(head -c 60 "$work/progress.err" | tr '\r' ' ')"; failed=1
+else
+  echo "ok   no progress bar on a standard error that is a file"
+fi
 exit $failed

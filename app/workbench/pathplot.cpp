@@ -6,6 +6,7 @@
 
 #include <QChart>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -148,6 +149,13 @@ void PathPlot::layOut()
     chart()->setPlotArea(area);
     chart()->legend()->setGeometry(QRectF(8, area.bottom() + axisBelow, across, legendHeight));
     chart()->legend()->update();
+    // The axes' grid and labels are placed by the chart's layout, which an area set by hand
+    // leaves to a later pass that did not always come (a resize left them where the old area
+    // put them, the lines moved): run it now.
+    if (QGraphicsLayout* layout = chart()->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 std::pair<double, double> PathPlot::unitsPerPixel() const

@@ -37,6 +37,19 @@ std::shared_ptr<const EntrySeries> offsetRun()
     return std::make_shared<const EntrySeries>(makeEntrySeries(distance, speed, path.take(), 1));
 }
 
+/// A ship that never turns (BaseOrbit 0): along y = 0 from -25000 out to 1e9.
+std::shared_ptr<const EntrySeries> straightRun()
+{
+    std::vector<double> distance, speed;
+    PathThinner path;
+    for (int i = 0; i <= 1000; ++i) {
+        path.add(-25000 + 1e6 * i, 0);
+        distance.push_back(1);
+        speed.push_back(1);
+    }
+    return std::make_shared<const EntrySeries>(makeEntrySeries(distance, speed, path.take(), 1));
+}
+
 const QRgb Aqua = qRgb(0, 255, 255);
 
 /// The view's rectangle of the chart's plot area.
@@ -63,6 +76,20 @@ QPointF viewPoint(PathPlot& plot, QPointF value)
 {
     QChart* chart = plot.chart();
     return plot.mapFromScene(chart->mapToScene(chart->mapToPosition(value, plot.circle())));
+}
+
+/// The axis label reading `text` on the y axis (left of the plot area) or the x axis (below
+/// it), in the view's coordinates; empty when there is none.
+QRectF axisLabel(PathPlot& plot, const QString& text, Qt::Orientation orientation)
+{
+    const QRectF area = plotArea(plot);
+    for (QGraphicsItem* item : plot.scene()->items())
+        if (auto* label = dynamic_cast<QGraphicsTextItem*>(item); label && label->isVisible() && label->toPlainText() == text) {
+            const QRectF box = plot.mapFromScene(label->sceneBoundingRect()).boundingRect();
+            if (orientation == Qt::Vertical ? box.right() <= area.left() + 1 : box.top() >= area.bottom() - 1)
+                return box;
+        }
+    return {};
 }
 
 } // namespace
@@ -102,10 +129,43 @@ TEST(PathPlot, TheCircleIsCentredOnTheOriginAndAllIsDrawnInsideTheAxes)
                 if (text->isVisible()) {
                     EXPECT_TRUE(QRectF(plot.rect()).adjusted(-1, -1, 1, 1).contains(
                         plot.mapFromScene(text->sceneBoundingRect()).boundingRect()))
-                        << text->toPlainText().toStdString() << " DBG " << plot.mapFromScene(text->sceneBoundingRect()).boundingRect().x() << "," << plot.mapFromScene(text->sceneBoundingRect()).boundingRect().y() << " " << plot.mapFromScene(text->sceneBoundingRect()).boundingRect().width() << "x" << plot.mapFromScene(text->sceneBoundingRect()).boundingRect().height() << " legend " << plot.chart()->legend()->geometry().y() << "+" << plot.chart()->legend()->geometry().height() << " area bottom " << plotArea(plot).bottom();
+                        << text->toPlainText().toStdString();
                 }
             }
         }
+    }
+}
+
+// The axes' labels stand where the lines are drawn, after pins change and the plot is
+// resized: a pinned path along y = 0 was once drawn at y = 2.6e8 by labels left where an
+// earlier plot area put them.
+TEST(PathPlot, TheAxesLabelTheLinesWhereTheyAreAfterPinsAndResizes)
+{
+    PathPlot plot;
+    plot.resize(600, 700);
+    plot.show();
+    PinnedSeries first{0, QStringLiteral("First try"), offsetRun()};
+    plot.setPins({first});
+    plot.setCurrent(offsetRun(), 5000);
+    testsupport::pumpEvents(30);
+    plot.setPins({first, PinnedSeries{1, QStringLiteral("BaseOrbit 5000 -> 0"), straightRun()}});
+    plot.setCurrent(straightRun(), 0);
+    testsupport::pumpEvents(30);
+    plot.setCurrent(offsetRun(), 5000);
+    for (const QSize size : {QSize(360, 466), QSize(360, 313), QSize(500, 300), QSize(360, 466)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        // As a window manager resizes: a size on the way, then the last, before any events.
+        plot.resize(size + QSize(40, 120));
+        plot.resize(size);
+        testsupport::pumpEvents(30);
+        const QPointF origin = viewPoint(plot, QPointF(0, 0));
+        const QRectF y0 = axisLabel(plot, QStringLiteral("0"), Qt::Vertical);
+        const QRectF x0 = axisLabel(plot, QStringLiteral("0"), Qt::Horizontal);
+        ASSERT_FALSE(y0.isEmpty());
+        ASSERT_FALSE(x0.isEmpty());
+        EXPECT_NEAR(y0.center().y(), origin.y(), 2.0);
+        EXPECT_NEAR(x0.center().x(), origin.x(), 2.0);
+        EXPECT_TRUE(QRectF(plot.rect()).contains(x0)); // the x axis not cut off
     }
 }
 

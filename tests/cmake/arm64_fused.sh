@@ -6,10 +6,9 @@
 set -euo pipefail
 build=$1
 prefix=aarch64-linux-gnu-
-if ! command -v ${prefix}objdump >/dev/null || ! command -v ${prefix}g++ >/dev/null; then
-  echo "SKIP: no ${prefix}objdump or ${prefix}g++ (scripts/install-deps --arm64 installs them)"
-  exit 77
-fi
+for need in ${prefix}objdump ${prefix}g++; do
+  command -v $need >/dev/null || { echo "FAIL: no $need found (scripts/install-deps installs it)"; exit 1; }
+done
 libraries=(motion/libtrevalo_motion.a analysis/libtrevalo_analysis.a ship/libtrevalo_ship.a
            trace/libtrevalo_trace_lib.a lib/libtrevalo.a)
 for l in "${libraries[@]}"; do

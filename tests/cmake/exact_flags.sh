@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The configure refuses flags that would change the frames' bits, and accepts the rest,
-# with g++, with clang++, with the ARM64 cross compiler and with emscripten's em++ (each when
-# installed).
+# with g++, with clang++, with the ARM64 cross compiler and with emscripten's em++ (each one
+# required).
 #   exact_flags.sh CMAKE SOURCE_DIR
 set -euo pipefail
 cmake=$1
@@ -49,14 +49,19 @@ accepted=(
   -DCMAKE_CXX_FLAGS=-ffp-contract=off
   -DCMAKE_BUILD_TYPE=Release
 )
-compilers=(g++)
+# Every compiler the project builds with; scripts/install-deps installs them all, so one
+# missing fails the test by name instead of leaving its flags unchecked.
+compilers=(g++ clang++ aarch64-linux-gnu-g++ em++)
 # emscripten's tools run on Node with Debian's acorn.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-for other in clang++ aarch64-linux-gnu-g++ em++; do
-  if command -v $other >/dev/null; then
-    compilers+=($other)
-  fi
+missing=()
+for compiler in "${compilers[@]}"; do
+  command -v "$compiler" >/dev/null || missing+=("$compiler")
 done
+if ((${#missing[@]})); then
+  echo "FAIL: no ${missing[*]} found, so its flags go unchecked (scripts/install-deps installs it)"
+  exit 1
+fi
 for compiler in "${compilers[@]}"; do
   for flag in "${refused[@]}"; do
     if configure "$flag"; then

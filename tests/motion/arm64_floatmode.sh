@@ -4,10 +4,8 @@
 set -euo pipefail
 source=$1 qemu=$2
 cxx=aarch64-linux-gnu-g++
-if ! command -v $cxx >/dev/null || [[ ! -x $qemu ]]; then
-  echo "SKIP: no $cxx or qemu-aarch64 (scripts/install-deps --arm64 installs them)"
-  exit 77
-fi
+command -v $cxx >/dev/null || { echo "FAIL: no $cxx found (scripts/install-deps installs it)"; exit 1; }
+[[ -x $qemu ]] || { echo "FAIL: no qemu-aarch64 found (Debian's qemu-user; scripts/install-deps installs it)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 $cxx -std=c++20 -O2 -Wall -Wextra -ffp-contract=off -I"$source" "$source/tests/motion/floatmode_arm64.cpp" \

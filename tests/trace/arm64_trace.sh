@@ -6,8 +6,8 @@ set -euo pipefail
 tool=$1 arm=$2 qemu=$3
 here=$(dirname "$0")
 if [[ ! -x $qemu ]]; then
-  echo "SKIP: no qemu-aarch64 found (Debian's qemu-user; scripts/install-deps installs it)"
-  exit 77
+  echo "FAIL: no qemu-aarch64 found (Debian's qemu-user; scripts/install-deps installs it)"
+  exit 1
 fi
 [[ -f $arm ]] || { echo "no $arm: run scripts/arm64"; exit 1; }
 foreign=("$qemu" -L /usr/aarch64-linux-gnu "$arm")

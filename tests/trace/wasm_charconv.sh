@@ -6,10 +6,9 @@
 #   wasm_charconv.sh NATIVE_CHARCONV_CASES CHARCONV_CASES_CPP COMPAT_HEADER EMXX NODE
 set -euo pipefail
 native=$1 source=$2 compat=$3 emxx=$4 node=$5
-if [[ ! -x $emxx || ! -x $node ]]; then
-  echo "SKIP: no em++ or node (Debian's emscripten; scripts/install-deps installs it)"
-  exit 77
-fi
+for need in "em++:$emxx" "node:$node"; do
+  [[ -x ${need#*:} ]] || { echo "FAIL: no ${need%%:*} found (Debian's emscripten; scripts/install-deps installs it)"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -8,8 +8,8 @@ set -euo pipefail
 tool=$1 wasm=$2 node=$3
 here=$(dirname "$0")
 if [[ ! -x $node ]]; then
-  echo "SKIP: no node found (scripts/install-deps installs emscripten, which needs it)"
-  exit 77
+  echo "FAIL: no node found (scripts/install-deps installs emscripten, which needs it)"
+  exit 1
 fi
 [[ -f $wasm ]] || { echo "no $wasm: run scripts/wasm"; exit 1; }
 # Node 18 and later have a fetch of their own, which this emscripten's loader would use.

@@ -97,9 +97,10 @@ def ship_file(folder, name, options):
 def main():
     tool, page, chromedriver, chromium = sys.argv[1:5]
     screenshot = sys.argv[5] if len(sys.argv) > 5 else None
-    if not (os.access(chromedriver, os.X_OK) and os.access(chromium, os.X_OK)):
-        print("SKIP: no chromedriver or Chromium (Debian's chromium-driver and chromium)")
-        return 77
+    for name, program in (("chromedriver", chromedriver), ("chromium", chromium)):
+        if not os.access(program, os.X_OK):
+            print(f"FAIL: no {name} found (Debian's chromium-driver and chromium; scripts/install-deps installs them)")
+            return 1
     if not os.path.isfile(page):
         print(f"no {page}: run scripts/wasm")
         return 1

@@ -29,7 +29,9 @@ public:
 private:
 #if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
     std::uint64_t savedControl_ = 0; ///< MXCSR (its flags too) or FPCR, as the caller left it
-    std::uint64_t savedStatus_ = 0;  ///< FPSR, the ARM64 flags; unused on x86-64
+#if defined(__aarch64__)
+    std::uint64_t savedStatus_ = 0; ///< FPSR, the ARM64 flags (x86-64 keeps them in MXCSR)
+#endif
 #else
     std::fenv_t saved_;
 #endif

@@ -1,8 +1,17 @@
 #include "platform/console.h"
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <io.h>
+#include <optional>
 #elif defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include <unistd.h>
@@ -11,6 +20,40 @@
 #endif
 
 namespace platform {
+
+#if defined(_WIN32)
+namespace {
+
+/// `text` (UTF-8) in UTF-16, or nothing when it is not well-formed UTF-8.
+std::optional<std::wstring> wideText(std::string_view text)
+{
+    if (text.empty())
+        return std::wstring();
+    if (text.size() > INT_MAX)
+        return std::nullopt;
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (n <= 0)
+        return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+/// `text` (UTF-16, NUL-terminated) in UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf8Text(const wchar_t* text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return std::string();
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+    utf8.pop_back(); // the NUL
+    return utf8;
+}
+
+} // namespace
+#endif
 
 bool isTerminal(std::FILE* stream)
 {
@@ -72,5 +115,49 @@ std::string wellFormedText(std::string_view text)
     }
     return out;
 }
+
+#if defined(_WIN32)
+
+std::filesystem::path filePath(const std::string& name)
+{
+    if (const std::optional<std::wstring> wide = wideText(name))
+        return std::filesystem::path(*wide);
+    return std::filesystem::path();
+}
+
+std::FILE* openFile(const std::string& name, const char* mode)
+{
+    const std::optional<std::wstring> wide = wideText(name);
+    if (!wide) {
+        errno = EILSEQ;
+        return nullptr;
+    }
+    std::wstring wideMode;
+    for (const char* c = mode; *c; ++c)
+        wideMode.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    return _wfopen(wide->c_str(), wideMode.c_str());
+}
+
+std::vector<std::string> utf8Arguments(int argc, wchar_t** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(utf8Text(argv[i]));
+    return args;
+}
+
+#else
+
+std::filesystem::path filePath(const std::string& name)
+{
+    return std::filesystem::path(name);
+}
+
+std::FILE* openFile(const std::string& name, const char* mode)
+{
+    return std::fopen(name.c_str(), mode);
+}
+
+#endif
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,5 +20,24 @@ void setBinaryMode(std::FILE* stream);
 /// surrogate, past U+10FFFF, cut short) written as \xNN, so that a message quoting a file or
 /// an argument never hands a terminal or a window broken text.
 std::string wellFormedText(std::string_view text);
+
+/// File names and arguments are UTF-8 inside the programs on every system. Linux and the
+/// others hand them over as bytes, taken as they are; Windows' narrow forms (argv,
+/// fopen) speak the ANSI code page, which holds neither "ü" everywhere nor any CJK name, so
+/// there the wide forms are used and converted at the edge.
+
+/// The file named `name` (UTF-8) as the system names it; empty when `name` is not UTF-8 on
+/// Windows (no file has that name there).
+std::filesystem::path filePath(const std::string& name);
+
+/// std::fopen for a file named in UTF-8 (`mode` as fopen's; on Windows a name that is not
+/// UTF-8 fails with EILSEQ). Every file the non-Qt programs and the library open goes
+/// through here.
+std::FILE* openFile(const std::string& name, const char* mode);
+
+#if defined(_WIN32)
+/// The command line's arguments (without the program's name) in UTF-8, from wmain's wide ones.
+std::vector<std::string> utf8Arguments(int argc, wchar_t** argv);
+#endif
 
 } // namespace platform

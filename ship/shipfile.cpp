@@ -306,19 +306,18 @@ std::FILE* openToRead(const std::string& name)
         ::close(fd);
     return file;
 #else
-    return std::fopen(name.c_str(), "rb");
+    return platform::openFile(name, "rb");
 #endif
 }
 
 } // namespace
 
-std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error)
+std::optional<Contents> readFile(const std::string& name, std::string& error)
 {
-    const std::string name = path.string();
     // A pipe with no writer would block the open for ever, a device never end: a ship is a
     // regular file.
     std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    const std::filesystem::file_status status = std::filesystem::status(platform::filePath(name), ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         error = name + ": is not a regular file";
         return std::nullopt;

@@ -79,9 +79,10 @@ struct Contents {
 /// what is wrong, in a few words that follow a file name ("is not JSON: ...").
 std::optional<Contents> parse(std::string_view text, std::string& error);
 
-/// Reads a ship or session file. On failure returns nothing and sets `error` to one line
-/// that names the file and what is wrong. Reads at most MaxFileBytes + 1 bytes.
-std::optional<Contents> readFile(const std::filesystem::path& path, std::string& error);
+/// Reads a ship or session file, named in UTF-8 (on Linux: the name's bytes, whatever they
+/// are). On failure returns nothing and sets `error` to one line that names the file as
+/// given and what is wrong. Reads at most MaxFileBytes + 1 bytes.
+std::optional<Contents> readFile(const std::string& name, std::string& error);
 
 /// The text of a ship file, or nothing with `error` set when a figure is not finite (JSON
 /// has no number for an infinity or NaN, so such a ship cannot be written) or the text

@@ -4,14 +4,33 @@
 #include "platform/parallelfor.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(const std::vector<std::string_view>& args)
 {
     platform::useLeanThreads(); // many jobs fit in a limited address space
     // The CSV is the same bytes on every system, so no "\r\n" on Windows.
     platform::setBinaryMode(stdout);
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
     return trace::runCommand(args, stdout, stderr);
 }
+
+} // namespace
+
+#if defined(_WIN32)
+// Windows hands a narrow main its arguments in the ANSI code page, which cannot spell every
+// file name: take the wide ones and carry UTF-8 inside, as on the other systems.
+int wmain(int argc, wchar_t** argv)
+{
+    const std::vector<std::string> utf8 = platform::utf8Arguments(argc, argv);
+    return run(std::vector<std::string_view>(utf8.begin(), utf8.end()));
+}
+#else
+int main(int argc, char** argv)
+{
+    return run(std::vector<std::string_view>(argv + 1, argv + argc));
+}
+#endif

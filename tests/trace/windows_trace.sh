@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # trevalo-trace.exe (scripts/windows) under Wine prints the same bytes as the Linux build:
-# traces, summaries, sweeps, the help text and the golden hashes, and the same one-line
-# message with exit status 2 for bad options.   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
+# traces, summaries, sweeps, the help text and the golden hashes, ship files whose names are
+# not in the ANSI code page, and the same one-line message with exit status 2 for bad options
+# (a missing file's name in UTF-8, as natively).   windows_trace.sh TREVALO_TRACE TREVALO_TRACE_EXE WINE
 # The Wine prefix is $WINEPREFIX, or the one scripts/windows made beside the exe's build tree.
 set -euo pipefail
 tool=$1 exe=$2 wine=$3
 if [[ ! -x $wine ]]; then
-  echo "SKIP: no Wine found (Debian's wine64; scripts/install-deps installs it)"
-  exit 77
+  echo "FAIL: no Wine found (Debian's wine64; scripts/install-deps installs it)"
+  exit 1
 fi
 [[ -f $exe ]] || { echo "no $exe: run scripts/windows"; exit 1; }
 export WINEDEBUG=-all
@@ -35,12 +36,25 @@ cases=(
 foreign=("$wine" "$exe")
 compare_cases Windows
 
+# Ship files named in characters the ANSI code page lacks (CJK) or spells in other bytes
+# (ü), given on the command line: read, and the same bytes out, as natively.
+source "$(dirname "$0")/unicode_ships.sh"
+cd "$work"
+write_unicode_ships
+cases=(
+  "umlaut-ship-trace --ship ${unicode_ships[0]} --frames 2000"
+  "cjk-ship-summary --ship ${unicode_ships[1]} --summary"
+  "cjk-ship-sweep --ship ${unicode_ships[1]} --summary --agility 0.5:3:0.5 --mass 0.5,1 --frames 3000"
+)
+compare_cases Windows
+
 # Bad options: status 2 and one line on standard error, the same words (a Windows
 # console's text mode ends the line with "\r\n").
 errors=(
   "--frames abc"
   "--shard 4/3 --summary"
   "--bogus"
+  "--ship $unicode_missing"
 )
 for e in "${errors[@]}"; do
   read -r -a args <<<"$e"

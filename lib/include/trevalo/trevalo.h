@@ -144,8 +144,9 @@ trevalo_status trevalo_summary(const trevalo_ship_def* def, uint64_t frames,
 trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, trevalo_ship_def* out,
                                                         char* message, size_t message_size);
 
-/* Reads the ship (or session) file at `path` (a NUL-terminated file name) as above; the
- * message names the file, as the tool's does. */
+/* Reads the ship (or session) file at `path` (a NUL-terminated file name in UTF-8, on
+ * Windows too, where it is not the ANSI code page; on Linux the name's bytes as they are)
+ * as above; the message names the file, as the tool's does. */
 trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* out, char* message,
                                                       size_t message_size);
 

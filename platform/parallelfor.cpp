@@ -41,7 +41,13 @@ ParallelRun parallelFor(std::uint64_t count, unsigned jobs, const std::function<
             failed.store(true, std::memory_order_relaxed);
         }
     };
-    const std::uint64_t wanted = std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(count, 1));
+    std::uint64_t wanted = std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(count, 1));
+#if defined(__EMSCRIPTEN__)
+    // There a thread is a Web Worker with an instance of the program of its own (Node: about
+    // 9 MB each), and more threads than cores compute nothing sooner.
+    if (const unsigned cores = std::thread::hardware_concurrency(); cores > 0)
+        wanted = std::min<std::uint64_t>(wanted, cores);
+#endif
     ParallelRun ran;
     {
         std::vector<std::jthread> helpers;

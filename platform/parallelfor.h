@@ -20,8 +20,9 @@ struct ParallelRun {
     unsigned notStarted = 0; ///< helper threads that could not be started
 };
 
-/// Calls body(i) for every i < count, on up to `jobs` threads: the calling thread and
-/// helpers, each taking the next index not yet taken. With one job (or one index) no thread
+/// Calls body(i) for every i < count, on up to `jobs` threads (in WebAssembly, up to the
+/// machine's cores as well): the calling thread and helpers, each taking the next index not
+/// yet taken. With one job (or one index) no thread
 /// is started. A helper that cannot be started is counted and the loop goes on with the
 /// threads there are (the calling one alone when none). The first exception any call throws
 /// stops the others taking more and is thrown again here once all have returned. Stops

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # trevalo-trace built for WebAssembly (scripts/wasm), run under Node, prints the same bytes
 # as this build: traces (one of a ship file the program reads from the machine's disk),
-# summaries, sweeps, a goal seek and the golden hashes; and refuses a bad option as this
-# build does.
+# summaries, sweeps, a goal seek and the golden hashes; refuses a bad option as this build
+# does; and starts no more threads than cores for any --jobs.
 #   wasm_trace.sh TREVALO_TRACE WASM_TREVALO_TRACE_JS NODE
 set -euo pipefail
 tool=$1 wasm=$2 node=$3
@@ -49,6 +49,24 @@ else
     echo "ok   a bad option: exit status $status and the same message"
   fi
 fi
+
+# More jobs than cores: the same rows, on no more threads than cores (each is a Worker with an
+# instance of the program of its own; 256 of them took 2.4 GB). Counted, not timed.
+cores=$("$node" -p 'require("os").cpus().length')
+jobs=$((cores > 28 ? 2 * cores + 8 : 64))
+cases=("many-jobs --summary --agility 0.3:4:0.05 --mass 0.5,1 --frames 3000 --jobs $jobs")
+foreign=("$node" --require "$(cd "$here" && pwd)/count_workers.js" --no-experimental-fetch "$wasm")
+export TREVALO_WORKER_COUNT=$work/workers
+compare_cases WebAssembly
+unset TREVALO_WORKER_COUNT
+workers=$(cat "$work/workers" 2>/dev/null || echo none)
+# The threads that compute, with main's own Worker.
+if [[ $workers =~ ^[0-9]+$ ]] && ((workers >= 1 && workers <= cores + 1)); then
+  echo "ok   --jobs $jobs on $cores cores started $workers Workers"
+else
+  echo "FAIL --jobs $jobs on $cores cores started $workers Workers (at most $((cores + 1)) expected)"; failed=1
+fi
+foreign=("$node" --no-experimental-fetch "$wasm")
 
 # Standard error that is a file, not a terminal, gets no progress bar, as natively.
 "${foreign[@]}" --summary --agility 0.3:1:0.1 --frames 3000 >/dev/null 2>"$work/progress.err"

@@ -4,6 +4,8 @@
  * whole-frame loop and a few refusals. Exits 0 when all hold. */
 #include <trevalo/trevalo.h>
 
+#include "fnv1a.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,21 +20,11 @@ static void expect(int holds, const char* what)
     }
 }
 
-static uint64_t mix(uint64_t hash, double v)
-{
-    uint64_t bits;
-    int byte;
-    memcpy(&bits, &v, sizeof bits);
-    for (byte = 0; byte < 8; ++byte)
-        hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * UINT64_C(0x100000001b3);
-    return hash;
-}
-
 int main(void)
 {
     const trevalo_ship_def def = trevalo_default_ship_def();
     trevalo_ship* ship = NULL;
-    uint64_t hash = UINT64_C(0xcbf29ce484222325);
+    uint64_t hash = FNV1A_START;
     uint64_t i, frames = 0, frame = 0;
     double seconds = 0, left = 0;
     trevalo_vec2 p, v;
@@ -40,7 +32,7 @@ int main(void)
     trevalo_ship_def fleet[3];
     trevalo_batch* batch = NULL;
     trevalo_batch_arrays arrays;
-    uint64_t batch_hash = UINT64_C(0xcbf29ce484222325);
+    uint64_t batch_hash = FNV1A_START;
     size_t k;
 
     expect(trevalo_ship_create(&def, &ship) == TREVALO_OK, "create");

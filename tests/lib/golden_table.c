@@ -6,19 +6,11 @@
  * the tool agree bit for bit. Exit status 1 on a line it cannot read or a refused call. */
 #include <trevalo/trevalo.h>
 
+#include "fnv1a.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-static uint64_t mix(uint64_t hash, double v)
-{
-    uint64_t bits;
-    int byte;
-    memcpy(&bits, &v, sizeof bits);
-    for (byte = 0; byte < 8; ++byte) /* least significant first, as the tool hashes */
-        hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * UINT64_C(0x100000001b3);
-    return hash;
-}
 
 /* "--maxspeed 9870 --baseorbit 5000 ..." as a ship file's text; 0 when it does not fit. */
 static int shipText(const char* options, char* text, size_t size)
@@ -55,7 +47,7 @@ static int hashShip(const char* text, uint64_t frames, uint64_t* hash)
     }
     if (trevalo_ship_create(&def, &ship) != TREVALO_OK)
         return 0;
-    *hash = UINT64_C(0xcbf29ce484222325);
+    *hash = FNV1A_START;
     for (i = 0; i < frames; ++i) {
         if ((i > 0 && trevalo_ship_step(ship, 1) != TREVALO_OK) || trevalo_ship_position(ship, &p) != TREVALO_OK ||
             trevalo_ship_velocity(ship, &v) != TREVALO_OK) {

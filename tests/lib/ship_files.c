@@ -8,19 +8,11 @@
  * when no line was read. */
 #include <trevalo/trevalo.h>
 
+#include "fnv1a.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-
-static uint64_t mix(uint64_t hash, double v)
-{
-    uint64_t bits;
-    int byte;
-    memcpy(&bits, &v, sizeof bits);
-    for (byte = 0; byte < 8; ++byte) /* least significant first, as the tool hashes */
-        hash = (hash ^ ((bits >> (8 * byte)) & 0xffu)) * UINT64_C(0x100000001b3);
-    return hash;
-}
 
 static unsigned long long bitsOf(double v)
 {
@@ -33,7 +25,7 @@ static uint64_t hashFrames(const trevalo_ship_def* def)
 {
     trevalo_ship* ship = NULL;
     trevalo_vec2 p, v;
-    uint64_t hash = UINT64_C(0xcbf29ce484222325);
+    uint64_t hash = FNV1A_START;
     int i;
     if (trevalo_ship_create(def, &ship) != TREVALO_OK)
         return 0;

@@ -43,14 +43,16 @@ machine: a plain C interface with ship definitions, single ships and batches
 of ships stepped in whole frames, the settled-orbit summary and ship files.")
 
 # libtrevalo1: the shared library. Its symbols file names the version that brought each
-# function, its shlibs file the version that brought the newest.
+# function, its shlibs file the version that brought the newest; its trigger has dpkg run
+# ldconfig (CPack's ldconfig calls in postinst and postrm come on top, harmless).
 list(APPEND _components library library_debian)
 set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
 set(CPACK_COMPONENT_LIBRARY_DEBIAN_GROUP runtime)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtrevalo1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SOURCE trevalo)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_packaging}/libtrevalo1/symbols ${_packaging}/libtrevalo1/shlibs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_packaging}/libtrevalo1/symbols ${_packaging}/libtrevalo1/shlibs
+    ${_packaging}/libtrevalo1/triggers)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "C library flying ships tuned in Trevalo, bit for bit
 ${_library_text}
 .

@@ -44,9 +44,11 @@ if [[ -n $program ]]; then
   done
   echo "manual pages render without warnings"
 fi
-# Any error fails; warnings are shown. One lintian run for all (it starts slowly). Lintian
-# may print nothing at all, which grep -v answers with status 1.
-lintian --tag-display-limit 0 "${debs[@]}" 2>&1 | { grep -v 'root privileges' || true; } | tee "$work/lintian.txt"
+# Any error fails, with its tag shown; warnings are shown. One lintian run for all (it starts
+# slowly). Lintian exits non-zero on an error, and may print nothing at all, which grep -v
+# answers with status 1.
+{ lintian --tag-display-limit 0 "${debs[@]}" 2>&1 || true; } | { grep -v 'root privileges' || true; } |
+  tee "$work/lintian.txt"
 ! grep -q '^E:' "$work/lintian.txt" || fail "lintian reports errors"
 
 installed=1

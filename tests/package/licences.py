@@ -43,13 +43,13 @@ def licence_of(path, stanzas):
 
 
 def spdx_of(path):
-    """The licence a file's own SPDX line names in its first lines, or None."""
+    """The licence a file's own SPDX comment names in its first lines, or None."""
     try:
         with open(path, encoding="utf-8") as f:
             head = "".join(f.readline() for _ in range(5))
     except (UnicodeDecodeError, IsADirectoryError):
         return None
-    match = re.search(r"SPDX-License-Identifier: ([\w.+-]+)", head)
+    match = re.search(r"^(?:#|//|/\*|<!--)\s*SPDX-License-Identifier: ([\w.+-]+)", head, re.MULTILINE)
     return match.group(1) if match else None
 
 

@@ -7,6 +7,7 @@
 #   check.sh PACKAGE.deb...   (what scripts/package prints; as root, or with sudo)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+(($#)) || { echo "usage: check.sh PACKAGE.deb..." >&2; exit 2; }
 debs=() names=()
 for deb in "$@"; do
   debs+=("$(realpath "$deb")")

@@ -44,7 +44,11 @@ of ships stepped in whole frames, the settled-orbit summary and ship files.")
 
 # libtrevalo1: the shared library. Its symbols file names the version that brought each
 # function, its shlibs file the version that brought the newest; its trigger has dpkg run
-# ldconfig (CPack's ldconfig calls in postinst and postrm come on top, harmless).
+# ldconfig. CPack would also write a postinst and a postrm calling ldconfig (lintian:
+# maintscript-calls-ldconfig; and a removed package with a postrm stays listed until purged)
+# unless files of those names are among the control files: names of files that do not exist
+# turn them off, and CPack skips them ("missing file" in its log).
+set(_no_script ${PROJECT_BINARY_DIR}/packaging/no-maintainer-scripts)
 list(APPEND _components library library_debian)
 set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
 set(CPACK_COMPONENT_LIBRARY_DEBIAN_GROUP runtime)
@@ -52,7 +56,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtrevalo1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SOURCE trevalo)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${_packaging}/libtrevalo1/symbols ${_packaging}/libtrevalo1/shlibs
-    ${_packaging}/libtrevalo1/triggers)
+    ${_packaging}/libtrevalo1/triggers ${_no_script}/postinst ${_no_script}/postrm)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "C library flying ships tuned in Trevalo, bit for bit
 ${_library_text}
 .

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/csv.h"
 
 #include "motion/floatmode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/grid.h"
 
 #include "analysis/csv.h"

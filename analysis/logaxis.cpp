@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/logaxis.h"
 
 #include "motion/correctrounding.h"

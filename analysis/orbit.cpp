@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/orbit.h"
 
 #include "motion/floatmode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/seek.h"
 
 #include "analysis/csv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/shortestdecimal.h"
 
 #include "motion/floatmode.h"

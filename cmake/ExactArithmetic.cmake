@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The frames must be the same bits in every build, so the libraries that compute them are
 # built without contraction (a*b+c fused into one rounding) and without fast math. A flag
 # that would change that fails the configure instead of silently changing the figures.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu. Used by scripts/arm64;
 # the programs run under qemu-aarch64 -L /usr/aarch64-linux-gnu.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forced into every source of the WebAssembly build (cmake/wasm32-emscripten.cmake): the
 // C++17 and C++20 library parts the project uses that Debian's emscripten 3.1.6 lacks, for
 // its libc++ 13 only. std::bit_cast is clang's builtin; std::jthread is the part used here,

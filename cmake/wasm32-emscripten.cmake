@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WebAssembly build with Debian's emscripten (em++ is clang 14 behind a Python driver); used
 # by scripts/wasm. The programs are JavaScript that Node runs:
 #   node --no-experimental-fetch build/wasm/build/trace/trevalo-trace.js

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Double-word arithmetic ("double-double"): a number held as the unevaluated sum of two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "motion/floatmode.h"
 
 #if defined(__x86_64__) || defined(_M_X64)

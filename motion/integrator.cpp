@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "motion/integrator.h"
 
 #include "motion/floatmode.h"

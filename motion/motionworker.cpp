@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "motion/motionworker.h"
 
 #include "motion/integrator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "motion/relaxfactors.h"
 
 #include "motion/correctrounding.h"

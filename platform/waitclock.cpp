@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/waitclock.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Numeric ids of the dialogs, controls, string, menu command and icon. Code reaches a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ship/jsonscreen.h"
 
 #include <nlohmann/json.hpp>

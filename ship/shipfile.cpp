@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ship/shipfile.h"
 
 #include "platform/console.h"

@@ -97,13 +97,18 @@ void addBatch(py::module_& m)
                          {
                              py::gil_scoped_release release;
                              const std::lock_guard lock(b.mutex);
-                             status = trevalo_batch_step(b.batch.get(), frames, jobs > 1 ? runTasks : nullptr,
-                                                         const_cast<unsigned*>(&jobs));
+                             // Pieces of about a million ship-frames between looks at signals.
+                             const std::uint64_t piece = std::max<std::uint64_t>(1, (1u << 20) / std::max<std::size_t>(b.count, 1));
+                             status = inPieces(frames, piece, [&](std::uint64_t, std::uint64_t n) {
+                                 return trevalo_batch_step(b.batch.get(), n, jobs > 1 ? runTasks : nullptr,
+                                                           const_cast<unsigned*>(&jobs));
+                             });
                          }
                          check(status);
                      },
                      py::arg("frames") = 1, py::arg("jobs") = 1,
-                     "Computes the next `frames` frames of every ship, on `jobs` threads.")
+                     "Computes the next `frames` frames of every ship, on `jobs` threads; Ctrl-C stops it between "
+                     "pieces (the frame says how far it went).")
                  .def(
                      "set_state",
                      [](Batch& b, const py::handle& indexArg, std::pair<double, double> position,

@@ -15,8 +15,38 @@ namespace trevalo_python {
 
 namespace py = pybind11;
 
-/// Throws ValueError with the library's text for `status` unless it is TREVALO_OK.
+/// Not a status of the library: a long call stopped for a Python exception raised by a
+/// signal handler (Ctrl-C's KeyboardInterrupt), which is pending.
+constexpr trevalo_status Interrupted = -1;
+
+/// Throws ValueError with the library's text for `status` unless it is TREVALO_OK, or the
+/// pending exception for Interrupted. With the interpreter's lock held.
 void check(trevalo_status status);
+
+/// Between pieces of a long call, with the interpreter's lock released: on Python's main
+/// thread, takes the lock for a moment and runs the signal handlers; true when one raised.
+/// Elsewhere false at once (Python runs handlers on its main thread only).
+bool interrupted();
+
+/// Runs `step(done, n)`, which returns a trevalo_status, over `total` things in pieces of at
+/// most `piece`, looking at signals between pieces (interrupted); the first status that is
+/// not TREVALO_OK, or Interrupted. A call stopped so has done the pieces before.
+template <class Step>
+trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
+{
+    for (std::uint64_t done = 0; done < total;) {
+        const std::uint64_t n = total - done < piece ? total - done : piece;
+        if (const trevalo_status status = step(done, n); status != TREVALO_OK)
+            return status;
+        done += n;
+        if (done < total && interrupted())
+            return Interrupted;
+    }
+    return TREVALO_OK;
+}
+
+/// Frames a single ship steps between looks at signals: a few milliseconds' work.
+constexpr std::uint64_t FramesPerPiece = 65536;
 
 /// A count of things (frames, ships) from a Python integer: ValueError for a negative one,
 /// TypeError for something that is not an integer, OverflowError past 2^64 - 1. `what`

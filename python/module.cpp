@@ -15,10 +15,26 @@
 
 namespace trevalo_python {
 
+namespace {
+
+unsigned long mainThread = 0; // Python's main thread, PyThread_get_thread_ident's number for it
+
+} // namespace
+
 void check(trevalo_status status)
 {
+    if (status == Interrupted)
+        throw py::error_already_set();
     if (status != TREVALO_OK)
         throw py::value_error(trevalo_status_text(status));
+}
+
+bool interrupted()
+{
+    if (PyThread_get_thread_ident() != mainThread)
+        return false;
+    const py::gil_scoped_acquire gil;
+    return PyErr_CheckSignals() != 0;
 }
 
 std::uint64_t countOf(const py::handle& value, const char* what)
@@ -107,21 +123,23 @@ py::array_t<double> trace(const trevalo_ship_def& def, const py::handle& framesA
     py::array_t<double> out({static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Columns)});
     double* row = out.mutable_data();
     const trevalo_status status = ship.locked([&](trevalo_ship* s) {
-        trevalo_vec2 p{}, v{};
-        for (std::uint64_t n = 0; n < frames; ++n, row += Columns) {
-            trevalo_status st = n == 0 ? TREVALO_OK : trevalo_ship_step(s, 1);
-            if (st == TREVALO_OK)
-                st = trevalo_ship_position(s, &p);
-            if (st == TREVALO_OK)
-                st = trevalo_ship_velocity(s, &v);
-            if (st != TREVALO_OK)
-                return st;
-            row[0] = p.x;
-            row[1] = p.y;
-            row[2] = v.x;
-            row[3] = v.y;
-        }
-        return trevalo_status{TREVALO_OK};
+        return inPieces(frames, FramesPerPiece, [&](std::uint64_t first, std::uint64_t count) {
+            trevalo_vec2 p{}, v{};
+            for (std::uint64_t n = first; n < first + count; ++n, row += Columns) {
+                trevalo_status st = n == 0 ? TREVALO_OK : trevalo_ship_step(s, 1);
+                if (st == TREVALO_OK)
+                    st = trevalo_ship_position(s, &p);
+                if (st == TREVALO_OK)
+                    st = trevalo_ship_velocity(s, &v);
+                if (st != TREVALO_OK)
+                    return st;
+                row[0] = p.x;
+                row[1] = p.y;
+                row[2] = v.x;
+                row[3] = v.y;
+            }
+            return trevalo_status{TREVALO_OK};
+        });
     });
     check(status);
     return out;
@@ -236,9 +254,14 @@ void addShip(py::module_& m)
             "step",
             [](Ship& s, const py::handle& frames) {
                 const std::uint64_t n = countOf(frames, "frames");
-                check(s.locked([&](trevalo_ship* ship) { return trevalo_ship_step(ship, n); }));
+                check(s.locked([&](trevalo_ship* ship) {
+                    return inPieces(n, FramesPerPiece,
+                                    [&](std::uint64_t, std::uint64_t piece) { return trevalo_ship_step(ship, piece); });
+                }));
             },
-            py::arg("frames") = 1, "Computes the next `frames` frames, each delta / 10 seconds of model time.")
+            py::arg("frames") = 1,
+            "Computes the next `frames` frames, each delta / 10 seconds of model time. Ctrl-C stops it between "
+            "pieces of a few milliseconds (the frame says how far it went).")
         .def_property_readonly("position", [](Ship& s) { return s.vector(trevalo_ship_position); },
                                "the current frame's position (x, y), length units")
         .def_property_readonly("velocity", [](Ship& s) { return s.vector(trevalo_ship_velocity); },
@@ -266,6 +289,7 @@ PYBIND11_MODULE(trevalo, m)
 {
     using namespace trevalo_python;
     m.doc() = "Fly a ship tuned in Trevalo with the same bits as the tool (libtrevalo).";
+    mainThread = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
     m.def("version", &trevalo_version, "libtrevalo's semantic version, 'MAJOR.MINOR.PATCH'.");
     m.def("model_version", &trevalo_model_version,
           "Changes whenever any output bit of any figure set may change.");

@@ -112,14 +112,24 @@ py::dict sweep(const trevalo_ship_def& ship, const py::handle& framesArg, const 
     bool* insideOut = out.inside.mutable_data();
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobsGiven ? jobsGiven : cores, std::max<std::uint64_t>(rows, 1)));
+    constexpr std::uint64_t MaxJobs = 1024;
+    const auto jobs = static_cast<unsigned>(
+        std::min({jobsGiven ? jobsGiven : cores, std::max<std::uint64_t>(rows, 1), MaxJobs}));
     std::atomic<trevalo_status> failed{TREVALO_OK};
     std::atomic<bool> stop{false};
+    const std::thread::id caller = std::this_thread::get_id();
     {
         py::gil_scoped_release release;
         platform::parallelFor(
             rows, jobs,
             [&](std::uint64_t i) {
+                // The calling thread looks at signals between its rows, so Ctrl-C stops the sweep.
+                if (std::this_thread::get_id() == caller && interrupted()) {
+                    trevalo_status none = TREVALO_OK;
+                    failed.compare_exchange_strong(none, Interrupted);
+                    stop = true;
+                    return;
+                }
                 const motion::ShipFigures f = values.at(i);
                 trevalo_ship_def def = ship;
                 for (int k = 0; k < motion::FigureCount; ++k) {

@@ -2,6 +2,7 @@
 """The module on its own: traces, ships, the batch and the summary agree with each other bit
 for bit, bad input raises ValueError with the library's text, and long calls let other
 Python threads run. test_against_trace.py holds them against trevalo-trace."""
+import _thread
 import gc
 import math
 import os
@@ -247,6 +248,32 @@ class Threads(unittest.TestCase):
                     self.assertTrue(during, f"no other thread ran during 5 calls of {name}")
         finally:
             sys.setswitchinterval(old)
+
+    def test_ctrl_c_stops_a_long_call(self):
+        # The other thread can run only once the call has let go (the switch interval is far
+        # beyond the test), and then interrupts the main thread as Ctrl-C does; a call that
+        # never looked at signals would run for days.
+        ship, batch = trevalo.Ship(DEFAULT), trevalo.Batch([DEFAULT] * 100)
+        calls = [("Ship.step", lambda: ship.step(10**15)), ("Batch.step", lambda: batch.step(10**13, jobs=2)),
+                 ("trace", lambda: trevalo.trace(DEFAULT, 10**7)),
+                 ("sweep", lambda: trevalo.sweep(mass="0.1:100:0.001", jobs=2))]
+        old = sys.getswitchinterval()
+        sys.setswitchinterval(1000)
+        try:
+            for name, call in calls:
+                with self.subTest(name):
+                    go = threading.Event()
+                    other = threading.Thread(target=lambda: (go.wait(), _thread.interrupt_main()))
+                    other.start()
+                    go.set()
+                    with self.assertRaises(KeyboardInterrupt):
+                        call()
+                    other.join()
+        finally:
+            sys.setswitchinterval(old)
+        self.assertLess(ship.frame, 10**15)
+        self.assertEqual(ship.frame % 65536, 0)
+        ship.step(3)  # still usable
 
 
 if __name__ == "__main__":

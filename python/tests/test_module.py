@@ -3,6 +3,7 @@
 for bit, bad input raises ValueError with the library's text, and long calls let other
 Python threads run. test_against_trace.py holds them against trevalo-trace."""
 import _thread
+import contextlib
 import gc
 import math
 import os
@@ -221,56 +222,59 @@ class BadInput(unittest.TestCase):
                 call()
 
 
+@contextlib.contextmanager
+def handing_over_only_where_released():
+    """A switch interval far beyond the test: this thread hands the interpreter to another
+    only where it waits or where a call lets go of it."""
+    old = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        yield
+    finally:
+        sys.setswitchinterval(old)
+
+
+def with_another_thread(call, other_work, seen=lambda: None):
+    """Starts a thread that does `other_work` as soon as it has the interpreter, then makes
+    `call`; returns what `seen` says right after the call, before waiting for the thread."""
+    go = threading.Event()
+    other = threading.Thread(target=lambda: (go.wait(), other_work()))
+    other.start()
+    go.set()
+    try:
+        call()
+        return seen()
+    finally:
+        other.join()
+
+
 class Threads(unittest.TestCase):
     def test_other_threads_run_while_a_long_call_computes(self):
-        # With a switch interval far beyond the test, this thread hands the interpreter to
-        # another only where it waits or where the module lets go, so the other thread runs
-        # before the call returns exactly when the call lets go.
         batch = trevalo.Batch([trevalo.ShipDef(mass=1 + i / 1000) for i in range(1000)])
         calls = [("trace", lambda: trevalo.trace(DEFAULT, 2_000_000)),
                  ("batch step", lambda: batch.step(2000, jobs=2)),
                  ("sweep", lambda: trevalo.sweep(maxspeed="5000:15000:250", jobs=1))]
-        old = sys.getswitchinterval()
-        sys.setswitchinterval(1000)
-        try:
+        with handing_over_only_where_released():
             for name, call in calls:
                 with self.subTest(name):
-                    for attempt in range(5):  # the other thread may wake only after a fast call
-                        go, ran = threading.Event(), []
-                        other = threading.Thread(target=lambda: (go.wait(), ran.append(True)))
-                        other.start()
-                        go.set()
-                        call()
-                        during = bool(ran)
-                        other.join()
-                        if during:
-                            break
+                    # The other thread runs before the call returns exactly when the call lets
+                    # go; it may wake only after a fast call, so a few tries.
+                    ran = []
+                    during = any(with_another_thread(call, lambda: ran.append(True), lambda: bool(ran))
+                                 for _ in range(5))
                     self.assertTrue(during, f"no other thread ran during 5 calls of {name}")
-        finally:
-            sys.setswitchinterval(old)
 
     def test_ctrl_c_stops_a_long_call(self):
-        # The other thread can run only once the call has let go (the switch interval is far
-        # beyond the test), and then interrupts the main thread as Ctrl-C does; a call that
-        # never looked at signals would run for days.
+        # The other thread interrupts the main thread as Ctrl-C does, once the call has let
+        # go; a call that never looked at signals would run for days.
         ship, batch = trevalo.Ship(DEFAULT), trevalo.Batch([DEFAULT] * 100)
         calls = [("Ship.step", lambda: ship.step(10**15)), ("Batch.step", lambda: batch.step(10**13, jobs=2)),
                  ("trace", lambda: trevalo.trace(DEFAULT, 10**7)),
                  ("sweep", lambda: trevalo.sweep(mass="0.1:100:0.001", jobs=2))]
-        old = sys.getswitchinterval()
-        sys.setswitchinterval(1000)
-        try:
+        with handing_over_only_where_released():
             for name, call in calls:
-                with self.subTest(name):
-                    go = threading.Event()
-                    other = threading.Thread(target=lambda: (go.wait(), _thread.interrupt_main()))
-                    other.start()
-                    go.set()
-                    with self.assertRaises(KeyboardInterrupt):
-                        call()
-                    other.join()
-        finally:
-            sys.setswitchinterval(old)
+                with self.subTest(name), self.assertRaises(KeyboardInterrupt):
+                    with_another_thread(call, _thread.interrupt_main)
         self.assertLess(ship.frame, 10**15)
         self.assertEqual(ship.frame % 65536, 0)
         ship.step(3)  # still usable

@@ -249,6 +249,11 @@ def with_another_thread(call, other_work, seen=lambda: None):
 
 
 class Threads(unittest.TestCase):
+    @staticmethod
+    def ran_during(call):
+        ran = []
+        return with_another_thread(call, lambda: ran.append(True), lambda: bool(ran))
+
     def test_other_threads_run_while_a_long_call_computes(self):
         batch = trevalo.Batch([trevalo.ShipDef(mass=1 + i / 1000) for i in range(1000)])
         calls = [("trace", lambda: trevalo.trace(DEFAULT, 2_000_000)),
@@ -259,9 +264,7 @@ class Threads(unittest.TestCase):
                 with self.subTest(name):
                     # The other thread runs before the call returns exactly when the call lets
                     # go; it may wake only after a fast call, so a few tries.
-                    ran = []
-                    during = any(with_another_thread(call, lambda: ran.append(True), lambda: bool(ran))
-                                 for _ in range(5))
+                    during = any(self.ran_during(call) for _ in range(5))
                     self.assertTrue(during, f"no other thread ran during 5 calls of {name}")
 
     def test_ctrl_c_stops_a_long_call(self):

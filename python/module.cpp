@@ -228,6 +228,8 @@ void addShipDef(py::module_& m)
             "from_file",
             [](const py::object& path) {
                 const std::string name = py::str(py::module_::import("os").attr("fsdecode")(path));
+                if (name.find('\0') != std::string::npos)
+                    throw py::value_error("embedded null byte"); // as open() says: C would read another file
                 return readDef([&](trevalo_ship_def* out, char* message, std::size_t size) {
                     return trevalo_ship_def_from_file(name.c_str(), out, message, size);
                 });

@@ -206,6 +206,7 @@ class BadInput(unittest.TestCase):
             ("not JSON", lambda: trevalo.ShipDef.from_string("{"), "^is not JSON"),
             ("no file", lambda: trevalo.ShipDef.from_file("/nonexistent/ship.json"),
              "^/nonexistent/ship.json: No such file or directory$"),
+            ("NUL in a file name", lambda: trevalo.ShipDef.from_file("/tmp\0/ship.json"), "^embedded null byte$"),
             ("too many frames", lambda: trevalo.trace(DEFAULT, 2**62), "^frames: too many for one array$"),
         ]
         for name, call, text in cases:

@@ -97,8 +97,8 @@ void addBatch(py::module_& m)
                          {
                              py::gil_scoped_release release;
                              const std::lock_guard lock(b.mutex);
-                             // Pieces of about a million ship-frames between looks at signals.
-                             const std::uint64_t piece = std::max<std::uint64_t>(1, (1u << 20) / std::max<std::size_t>(b.count, 1));
+                             const std::uint64_t piece =
+                                 std::max<std::uint64_t>(1, FramesPerPiece / std::max<std::size_t>(b.count, 1));
                              status = inPieces(frames, piece, [&](std::uint64_t, std::uint64_t n) {
                                  return trevalo_batch_step(b.batch.get(), n, jobs > 1 ? runTasks : nullptr,
                                                            const_cast<unsigned*>(&jobs));

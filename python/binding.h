@@ -45,8 +45,10 @@ trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
     return TREVALO_OK;
 }
 
-/// Frames a single ship steps between looks at signals: a few milliseconds' work.
-constexpr std::uint64_t FramesPerPiece = 65536;
+/// Frames computed between looks at signals: about a tenth of a second's work. Each look
+/// takes the interpreter's lock, which a thread that wants it can get only once it has woken
+/// (a short piece would take the lock back first, again and again).
+constexpr std::uint64_t FramesPerPiece = std::uint64_t{1} << 20;
 
 /// A count of things (frames, ships) from a Python integer: ValueError for a negative one,
 /// TypeError for something that is not an integer, OverflowError past 2^64 - 1. `what`

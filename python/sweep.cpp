@@ -118,17 +118,22 @@ py::dict sweep(const trevalo_ship_def& ship, const py::handle& framesArg, const 
     std::atomic<trevalo_status> failed{TREVALO_OK};
     std::atomic<bool> stop{false};
     const std::thread::id caller = std::this_thread::get_id();
+    std::uint64_t callerFrames = 0; // computed on the calling thread since it last looked at signals
     {
         py::gil_scoped_release release;
         platform::parallelFor(
             rows, jobs,
             [&](std::uint64_t i) {
                 // The calling thread looks at signals between its rows, so Ctrl-C stops the sweep.
-                if (std::this_thread::get_id() == caller && interrupted()) {
-                    trevalo_status none = TREVALO_OK;
-                    failed.compare_exchange_strong(none, Interrupted);
-                    stop = true;
-                    return;
+                const bool onCaller = std::this_thread::get_id() == caller;
+                if (onCaller && callerFrames >= FramesPerPiece) {
+                    callerFrames = 0;
+                    if (interrupted()) {
+                        trevalo_status none = TREVALO_OK;
+                        failed.compare_exchange_strong(none, Interrupted);
+                        stop = true;
+                        return;
+                    }
                 }
                 const motion::ShipFigures f = values.at(i);
                 trevalo_ship_def def = ship;
@@ -144,6 +149,8 @@ py::dict sweep(const trevalo_ship_def& ship, const py::handle& framesArg, const 
                     stop = true;
                     return;
                 }
+                if (onCaller)
+                    callerFrames += r.frames;
                 framesOut[i] = r.frames;
                 lapsOut[i] = r.laps;
                 settledOut[i] = r.settled != 0;

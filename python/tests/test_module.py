@@ -256,10 +256,12 @@ class Threads(unittest.TestCase):
         return with_another_thread(call, lambda: ran.append(True), lambda: bool(ran))
 
     def test_other_threads_run_while_a_long_call_computes(self):
+        # Each call computes a few million frames, a few tenths of a second: time enough for
+        # the other thread to wake.
         batch = trevalo.Batch([trevalo.ShipDef(mass=1 + i / 1000) for i in range(1000)])
         calls = [("trace", lambda: trevalo.trace(DEFAULT, 2_000_000)),
-                 ("batch step", lambda: batch.step(2000, jobs=2)),
-                 ("sweep", lambda: trevalo.sweep(maxspeed="5000:15000:250", jobs=1))]
+                 ("batch step", lambda: batch.step(3000, jobs=2)),
+                 ("sweep", lambda: trevalo.sweep(maxspeed="5000:15000:250", frames=50000, jobs=1))]
         with handing_over_only_where_released():
             for name, call in calls:
                 with self.subTest(name):
@@ -273,14 +275,14 @@ class Threads(unittest.TestCase):
         # go; a call that never looked at signals would run for days.
         ship, batch = trevalo.Ship(DEFAULT), trevalo.Batch([DEFAULT] * 100)
         calls = [("Ship.step", lambda: ship.step(10**15)), ("Batch.step", lambda: batch.step(10**13, jobs=2)),
-                 ("trace", lambda: trevalo.trace(DEFAULT, 10**7)),
+                 ("trace", lambda: trevalo.trace(DEFAULT, 2 * 10**7)),
                  ("sweep", lambda: trevalo.sweep(mass="0.1:100:0.001", jobs=2))]
         with handing_over_only_where_released():
             for name, call in calls:
                 with self.subTest(name), self.assertRaises(KeyboardInterrupt):
                     with_another_thread(call, _thread.interrupt_main)
         self.assertLess(ship.frame, 10**15)
-        self.assertEqual(ship.frame % 65536, 0)
+        self.assertEqual(ship.frame % 2**20, 0)
         ship.step(3)  # still usable
 
 

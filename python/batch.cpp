@@ -79,6 +79,11 @@ void addBatch(py::module_& m)
                      "frame",
                      [](Batch& b) {
                          std::uint64_t frame = 0;
+                         // As a ship's reads: the interpreter's lock is let go only to wait for a step.
+                         if (const std::unique_lock lock(b.mutex, std::try_to_lock); lock.owns_lock()) {
+                             trevalo_batch_frame(b.batch.get(), &frame);
+                             return frame;
+                         }
                          py::gil_scoped_release release;
                          const std::lock_guard lock(b.mutex);
                          trevalo_batch_frame(b.batch.get(), &frame);

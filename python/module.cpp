@@ -84,26 +84,37 @@ struct Ship {
         ship.reset(made);
     }
 
-    /// Runs `read` on the ship under its mutex, with other Python threads free to run.
-    template <class Read>
-    auto locked(Read&& read)
+    /// Runs `work` on the ship under its mutex, with other Python threads free to run.
+    template <class Work>
+    auto locked(Work&& work)
     {
         py::gil_scoped_release release;
-        const std::lock_guard lock(mutex);
-        return read(ship.get());
+        const std::lock_guard lock(mutex); // let go before the interpreter's lock is taken back
+        return work(ship.get());
+    }
+
+    /// The same for a read of a few nanoseconds: it keeps the interpreter's lock unless
+    /// another thread's call has the ship (letting go would hand the interpreter to any busy
+    /// thread for up to its switch interval, each read).
+    template <class Read>
+    auto quick(Read&& read)
+    {
+        if (const std::unique_lock lock(mutex, std::try_to_lock); lock.owns_lock())
+            return read(ship.get());
+        return locked(std::forward<Read>(read));
     }
 
     Vec vector(trevalo_status (*read)(const trevalo_ship*, trevalo_vec2*))
     {
         trevalo_vec2 v{};
-        check(locked([&](trevalo_ship* s) { return read(s, &v); }));
+        check(quick([&](trevalo_ship* s) { return read(s, &v); }));
         return pairOf(v);
     }
 
     std::uint64_t number(trevalo_status (*read)(const trevalo_ship*, std::uint64_t*))
     {
         std::uint64_t n = 0;
-        check(locked([&](trevalo_ship* s) { return read(s, &n); }));
+        check(quick([&](trevalo_ship* s) { return read(s, &n); }));
         return n;
     }
 

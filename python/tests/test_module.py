@@ -270,6 +270,24 @@ class Threads(unittest.TestCase):
                     during = any(self.ran_during(call) for _ in range(5))
                     self.assertTrue(during, f"no other thread ran during 5 calls of {name}")
 
+    def test_threads_sharing_a_ship_or_batch_take_turns(self):
+        ship, batch = trevalo.Ship(DEFAULT), trevalo.Batch([DEFAULT, SHIPS[1][1]])
+
+        def fly():
+            for _ in range(100):
+                ship.step(997)
+                batch.step(13, jobs=2)
+                ship.position, ship.frame, batch.frame, batch.position_x[0]
+
+        threads = [threading.Thread(target=fly) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual((ship.frame, batch.frame), (400 * 997, 400 * 13))
+        self.assertEqual(ship.position + ship.velocity, tuple(trevalo.trace(DEFAULT, 400 * 997 + 1)[-1]))
+        self.assertEqual(batch.position_x[1], trevalo.trace(SHIPS[1][1], 400 * 13 + 1)[-1][0])
+
     def test_ctrl_c_stops_a_long_call(self):
         # The other thread interrupts the main thread as Ctrl-C does, once the call has let
         # go; a call that never looked at signals would run for days.

@@ -277,7 +277,7 @@ class Threads(unittest.TestCase):
             for _ in range(100):
                 ship.step(997)
                 batch.step(13, jobs=2)
-                ship.position, ship.frame, batch.frame, batch.position_x[0]
+                ship.position, ship.frame, batch.frame  # not the views: they change as another thread steps
 
         threads = [threading.Thread(target=fly) for _ in range(4)]
         for t in threads:

@@ -118,7 +118,9 @@ class AgainstTheTool(unittest.TestCase):
         figures = {"agility": "0.1:0.9:0.2", "delta": "0.5,1", "maxspeed": "9000:10000:1000"}
         for base, extra in [({}, []), ({"baseorbit": 0.0}, ["--frames", "600"])]:
             with self.subTest(base=base):
-                text = tool("--summary", "--jobs", "2", *extra, *options(base),
+                # The tool's rows are the same for any jobs; one, as its TSan build cannot start
+                # its small-stack threads.
+                text = tool("--summary", "--jobs", "1", *extra, *options(base),
                             *[w for k, v in figures.items() for w in ("--" + k, v)])
                 header, *rows = text.splitlines()
                 header = header.split(",")

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The Python module's pieces share these: a failed library call becomes ValueError with the
+// library's text, Python's numbers become counts, and the summary's columns are named once.
+#include <trevalo/trevalo.h>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+namespace trevalo_python {
+
+namespace py = pybind11;
+
+/// Not a status of the library: a long call stopped for a Python exception raised by a
+/// signal handler (Ctrl-C's KeyboardInterrupt), which is pending.
+constexpr trevalo_status Interrupted = -1;
+
+/// Throws ValueError with the library's text for `status` unless it is TREVALO_OK, or the
+/// pending exception for Interrupted. With the interpreter's lock held.
+void check(trevalo_status status);
+
+/// Between pieces of a long call, with the interpreter's lock released: on Python's main
+/// thread, takes the lock for a moment and runs the signal handlers; true when one raised.
+/// Elsewhere false at once (Python runs handlers on its main thread only).
+bool interrupted();
+
+/// Runs `step(done, n)`, which returns a trevalo_status, over `total` things in pieces of at
+/// most `piece`, looking at signals between pieces (interrupted); the first status that is
+/// not TREVALO_OK, or Interrupted. A call stopped so has done the pieces before.
+template <class Step>
+trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
+{
+    for (std::uint64_t done = 0; done < total;) {
+        const std::uint64_t n = total - done < piece ? total - done : piece;
+        if (const trevalo_status status = step(done, n); status != TREVALO_OK)
+            return status;
+        done += n;
+        if (done < total && interrupted())
+            return Interrupted;
+    }
+    return TREVALO_OK;
+}
+
+/// Frames computed between looks at signals: about a tenth of a second's work. Each look
+/// takes the interpreter's lock, which a thread that wants it can get only once it has woken
+/// (a short piece would take the lock back first, again and again).
+constexpr std::uint64_t FramesPerPiece = std::uint64_t{1} << 20;
+
+/// A count of things (frames, ships) from a Python integer: ValueError for a negative one,
+/// TypeError for something that is not an integer, OverflowError past 2^64 - 1. `what`
+/// names it in the message ("frames").
+std::uint64_t countOf(const py::handle& value, const char* what);
+
+/// A column of the summary: its name in `trevalo-trace --summary`'s header, where its value
+/// lies and the bit that says it is defined.
+struct SummaryColumn {
+    const char* name;                      ///< the header's column name
+    double trevalo_summary_result::*value; ///< the figure
+    std::uint32_t defined;                 ///< its TREVALO_SUMMARY_* bit
+};
+
+/// The summary's figures that may be undefined, in the header's order, with where each goes
+/// between "settled" and "inside" (the first BeforeInside) or after "inside".
+constexpr SummaryColumn SummaryColumns[] = {
+    {"capture_time", &trevalo_summary_result::capture_time, TREVALO_SUMMARY_CAPTURE_TIME},
+    {"period", &trevalo_summary_result::period, TREVALO_SUMMARY_PERIOD},
+    {"r_min", &trevalo_summary_result::r_min, TREVALO_SUMMARY_R_MIN},
+    {"r_mean", &trevalo_summary_result::r_mean, TREVALO_SUMMARY_R_MEAN},
+    {"r_max", &trevalo_summary_result::r_max, TREVALO_SUMMARY_R_MAX},
+    {"offset", &trevalo_summary_result::offset, TREVALO_SUMMARY_OFFSET},
+    {"closest_approach", &trevalo_summary_result::closest_approach, TREVALO_SUMMARY_CLOSEST_APPROACH},
+    {"speed_min", &trevalo_summary_result::speed_min, TREVALO_SUMMARY_SPEED_MIN},
+    {"speed_mean", &trevalo_summary_result::speed_mean, TREVALO_SUMMARY_SPEED_MEAN},
+    {"speed_max", &trevalo_summary_result::speed_max, TREVALO_SUMMARY_SPEED_MAX},
+};
+constexpr int BeforeInside = 7;
+
+/// The five figures' names in the summary's header, in its order, with the def's fields.
+struct FigureColumn {
+    const char* name;                  ///< "maxspeed"
+    double trevalo_ship_def::*value;   ///< the def's field
+};
+constexpr FigureColumn FigureColumns[] = {
+    {"maxspeed", &trevalo_ship_def::max_speed}, {"baseorbit", &trevalo_ship_def::base_orbit},
+    {"mass", &trevalo_ship_def::mass},          {"agility", &trevalo_ship_def::agility},
+    {"delta", &trevalo_ship_def::delta},
+};
+
+/// The frames a summary runs for: None until settled (0 for the library), else 1 or more.
+std::uint64_t summaryFrames(const py::handle& frames);
+
+/// Adds trevalo.sweep.
+void addSweep(py::module_& m);
+
+/// Adds trevalo.Batch.
+void addBatch(py::module_& m);
+
+} // namespace trevalo_python

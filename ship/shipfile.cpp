@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "ship/jsonscreen.h"
+#include "ship/requirementsfile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -204,6 +207,22 @@ bool readHistory(const json& top, Session& session, std::string& error)
     return true;
 }
 
+/// The top-level keys of `top` other than `known`, with their values' JSON text.
+UnknownKeys unknownKeys(const json& top, std::initializer_list<std::string_view> known)
+{
+    UnknownKeys out;
+    for (const auto& [key, value] : top.items())
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            out.emplace_back(key, value.dump(-1, ' ', false, json::error_handler_t::replace));
+    return out;
+}
+
+void writeUnknown(std::string& out, const UnknownKeys& unknown)
+{
+    for (const auto& [key, text] : unknown)
+        out += ",\n  " + jsonString(key) + ": " + text;
+}
+
 } // namespace
 
 std::string fieldText(const Figures& figures, Field field)
@@ -274,18 +293,22 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     }
 
     Contents contents;
-    if (!readFigures(top, "", contents.ship.figures, error))
+    if (!readFigures(top, "", contents.ship.figures, error) ||
+        !readRequirements(top, contents.ship.requirements, error))
         return std::nullopt;
     if (isShip) {
         if (!readMember(top, "name", "", contents.ship.name, error) ||
             !readMember(top, "note", "", contents.ship.note, error))
             return std::nullopt;
+        contents.ship.unknown = unknownKeys(top, {"format", "version", "name", "note", "figures", "requirements"});
         return contents;
     }
     Session session;
     session.current = contents.ship.figures;
+    session.requirements = contents.ship.requirements;
     if (!readMember(top, "name", "", session.name, error) || !readHistory(top, session, error))
         return std::nullopt;
+    session.unknown = unknownKeys(top, {"format", "version", "name", "figures", "history", "requirements"});
     contents.ship.name = session.name;
     contents.session = std::move(session);
     return contents;
@@ -362,8 +385,9 @@ std::optional<std::string> writeShip(const Ship& ship, std::string& error)
     out += "  \"name\": " + jsonString(ship.name) + ",\n";
     out += "  \"note\": " + jsonString(ship.note) + ",\n";
     out += "  \"figures\": ";
-    if (!writeFigures(out, ship.figures, "  ", error))
+    if (!writeFigures(out, ship.figures, "  ", error) || !writeRequirements(out, ship.requirements, error))
         return std::nullopt;
+    writeUnknown(out, ship.unknown);
     out += "\n}\n";
     return readable(std::move(out), error);
 }
@@ -374,7 +398,7 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
     writeHeader(out, SessionFormat);
     out += "  \"name\": " + jsonString(session.name) + ",\n";
     out += "  \"figures\": ";
-    if (!writeFigures(out, session.current, "  ", error))
+    if (!writeFigures(out, session.current, "  ", error) || !writeRequirements(out, session.requirements, error))
         return std::nullopt;
     out += ",\n  \"history\": [";
     for (std::size_t i = 0; i < session.history.size(); ++i) {
@@ -392,7 +416,9 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
         }
         out += "\n    }";
     }
-    out += session.history.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += session.history.empty() ? "]" : "\n  ]";
+    writeUnknown(out, session.unknown);
+    out += "\n}\n";
     return readable(std::move(out), error);
 }
 

@@ -64,8 +64,9 @@ public:
 
     std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override
     {
-        return "Usage: trevalo-trace [options]\n       trevalo-trace --check [--require BOUND]... FILE...\n" + app->get_description() + "\n" + make_groups(app, mode) + "\n" +
-               make_footer(app);
+        return "Usage: trevalo-trace [options]\n"
+               "       trevalo-trace --check [--require REQ]... [--junit REPORT] FILE...\n" +
+               app->get_description() + "\n" + make_groups(app, mode) + "\n" + make_footer(app);
     }
     /// A group's title and options; make_groups puts one blank line between groups.
     std::string make_group(std::string group, bool positional, std::vector<const CLI::Option*> options) const override
@@ -85,7 +86,8 @@ public:
 constexpr const char* Description =
     "Runs the ship's motion model without pacing and prints every published frame as\n"
     "CSV (frame,x,y,vx,vy), or with --summary what the orbit settles into, one row per\n"
-    "combination of the figures.\n";
+    "combination of the figures. With --check, whether each ship file meets the\n"
+    "requirements it holds.\n";
 
 constexpr const char* Notes =
     "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n"
@@ -211,7 +213,7 @@ void declareOptions(CLI::App& app, Reading& r)
                        },
                        "a requirement for every file (--check) or row (--summary, which\nadds a "
                        "pass column): column<=b, column>=a or a<=column<=b")
-            ->type_name("BOUND")
+            ->type_name("REQ")
             ->group("Requirements")
             ->take_all();
     CLI::Option* junit = option("--junit", "REPORT", "with --check, also write a JUnit XML report", "Requirements",

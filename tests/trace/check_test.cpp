@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 // trevalo-trace --check and --require: what is printed for passing, failing and bad files,
 // the exit statuses, the pass column of a sweep and the JUnit report. The default ship
 // settles with capture times 29.4 s as it is, 24.3 s with Delta x 0.5 and 35.4 s with
@@ -27,7 +29,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("trevalo-check-" + std::string(info->name()));
+        dir = std::filesystem::temp_directory_path() /
+              ("trevalo-check-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         write("pass.json", R"({"format": "trevalo-ship", "version": 1,
@@ -186,13 +189,10 @@ TEST(TraceRequire, ThePassColumnOfASweepIsWhatCheckSays)
 {
     // Filtered to pass = 1, a sweep keeps exactly the ships whose capture time is at most 30
     // as they are and with Delta x 2 (a --ship file's factor).
-    const std::filesystem::path ship = std::filesystem::temp_directory_path() / "trevalo-check-pass-column.json";
-    std::ofstream(ship) << R"({"format": "trevalo-ship", "version": 1,
-        "requirements": {"delta_factors": [2]}})";
-    const std::string shipPath = ship.string();
+    const testsupport::TempFile ship(R"({"format": "trevalo-ship", "version": 1,
+        "requirements": {"delta_factors": [2]}})");
     const testsupport::CommandResult r = command(
-        {"--summary", "--ship", shipPath, "--agility", "0.5:3:0.5", "--require", "capture_time<=30", "--jobs", "3"});
-    std::filesystem::remove(ship);
+        {"--summary", "--ship", ship.path, "--agility", "0.5:3:0.5", "--require", "capture_time<=30", "--jobs", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> rows = lines(r.out);
     ASSERT_EQ(rows.size(), 7u);

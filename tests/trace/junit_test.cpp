@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // The JUnit report: its layout, escaping, and a report written whole or not at all. The
 // shell test junit_report.sh checks a real report against a JUnit schema and parses it.
 
@@ -40,7 +42,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("trevalo-junit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("trevalo-junit-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "ship.json") << R"({"format": "trevalo-ship", "version": 1,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace trace {
 
@@ -57,8 +58,10 @@ std::string verdictText(const analysis::Verdict& v)
     return text;
 }
 
-int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs,
-             const platform::ThreadStarter& start)
+namespace {
+
+int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs,
+          const platform::ThreadStarter& start)
 {
     // Files are read, then every (file, Delta factor) run is one task, so that a few files
     // with several factors keep the cores as busy as many files do.
@@ -128,6 +131,20 @@ int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsign
         }
     }
     return unreadable ? BadInput : failed ? SomeFail : AllHold;
+}
+
+} // namespace
+
+int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs,
+             const platform::ThreadStarter& start)
+{
+    // Exit status 1 says a requirement fails, so running out of memory must not say it.
+    try {
+        return check(options, out, err, jobs, start);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(err, "trevalo-trace: out of memory\n");
+        return BadInput;
+    }
 }
 
 } // namespace trace

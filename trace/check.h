@@ -28,8 +28,8 @@ enum CheckStatus : int { AllHold = 0, SomeFail = 1, BadInput = 2 };
 /// factors (over the options' horizon; files and factors on `jobs` threads), judges its
 /// requirements with --require's added, prints a line per verdict and a count line to `out`,
 /// a line per file that could not be read to `err`, and writes the JUnit report when asked.
-/// Returns AllHold, SomeFail, or BadInput when a file could not be read or the output or
-/// the report could not be written.
+/// Returns AllHold, SomeFail, or BadInput when a file could not be read, the output or the
+/// report could not be written or memory ran out.
 int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs = 1,
              const platform::ThreadStarter& start = platform::startThread);
 

@@ -108,8 +108,13 @@ bool replaceFile(const std::string& path, std::string_view text, std::string& er
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+#if defined(_WIN32)
+        // The Windows C library has no "x"; the process number keeps the name apart.
+        file.reset(std::fopen(temporary.c_str(), "wb"));
+#else
         // "x": never opens a file that is already there (another run's).
         file.reset(std::fopen(temporary.c_str(), "wbx"));
+#endif
         if (!file && errno != EEXIST)
             break;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "ship/jsonscreen.h"
+#include "ship/requirementsfile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,15 +38,6 @@ constexpr std::string_view SessionFormat = "trevalo-session";
 double numberOf(const Figures& f, Field field)
 {
     return f.*motion::memberOf(field);
-}
-
-/// A JSON number that reads back to exactly `value` (finite).
-std::string jsonNumber(double value)
-{
-    // "-0" would be read as the integer 0, losing the sign.
-    if (value == 0 && std::signbit(value))
-        return "-0.0";
-    return numberText(value);
 }
 
 /// Appends the "figures" object, or returns false with `error` set when one is not finite.
@@ -93,20 +87,6 @@ void writeHeader(std::string& out, std::string_view format)
     out += ",\n";
 }
 
-/// A value named in a message: short, on one line. A list or object is named by its kind
-/// only: its text could be long, and dumping one nested a million deep would recurse.
-std::string shown(const json& value)
-{
-    if (value.is_array())
-        return "a list";
-    if (value.is_object())
-        return "an object";
-    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
-    return text;
-}
-
 /// The figures of `object["figures"]`, the dialog's defaults for those left out.
 bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error)
 {
@@ -125,14 +105,14 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
             continue;
         if (info.checkBox) {
             if (!v->is_boolean()) {
-                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shown(*v) +
+                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not true or false";
                 return false;
             }
             f.clearEachFrame = v->get<bool>();
         } else {
             if (!v->is_number()) {
-                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shown(*v) +
+                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not a number";
                 return false;
             }
@@ -152,7 +132,7 @@ bool readMember(const json& object, const char* key, std::string_view where, T& 
     if (it == object.end())
         return true;
     if (text ? !it->is_string() : !it->is_boolean()) {
-        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + (text ? ", not text" : ", not true or false");
+        error = std::string(where) + "\"" + key + "\" is " + shownJson(*it) + (text ? ", not text" : ", not true or false");
         return false;
     }
     out = it->get<T>();
@@ -205,6 +185,22 @@ bool readHistory(const json& top, Session& session, std::string& error)
     return true;
 }
 
+/// The top-level keys of `top` other than `known`, with their values' JSON text.
+UnknownKeys unknownKeys(const json& top, std::initializer_list<std::string_view> known)
+{
+    UnknownKeys out;
+    for (const auto& [key, value] : top.items())
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            out.emplace_back(key, value.dump(-1, ' ', false, json::error_handler_t::replace));
+    return out;
+}
+
+void writeUnknown(std::string& out, const UnknownKeys& unknown)
+{
+    for (const auto& [key, text] : unknown)
+        out += ",\n  " + jsonString(key) + ": " + text;
+}
+
 } // namespace
 
 std::string fieldText(const Figures& figures, Field field)
@@ -255,7 +251,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     const std::string* name = format->is_string() ? format->get_ptr<const std::string*>() : nullptr;
     const bool isShip = name && *name == ShipFormat;
     if (!isShip && !(name && *name == SessionFormat)) {
-        error = "is not a ship or session file (its format is " + shown(*format) + ")";
+        error = "is not a ship or session file (its format is " + shownJson(*format) + ")";
         return std::nullopt;
     }
     const auto version = top.find("version");
@@ -275,18 +271,22 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     }
 
     Contents contents;
-    if (!readFigures(top, "", contents.ship.figures, error))
+    if (!readFigures(top, "", contents.ship.figures, error) ||
+        !readRequirements(top, contents.ship.requirements, error))
         return std::nullopt;
     if (isShip) {
         if (!readMember(top, "name", "", contents.ship.name, error) ||
             !readMember(top, "note", "", contents.ship.note, error))
             return std::nullopt;
+        contents.ship.unknown = unknownKeys(top, {"format", "version", "name", "note", "figures", "requirements"});
         return contents;
     }
     Session session;
     session.current = contents.ship.figures;
+    session.requirements = contents.ship.requirements;
     if (!readMember(top, "name", "", session.name, error) || !readHistory(top, session, error))
         return std::nullopt;
+    session.unknown = unknownKeys(top, {"format", "version", "name", "figures", "history", "requirements"});
     contents.ship.name = session.name;
     contents.session = std::move(session);
     return contents;
@@ -362,8 +362,9 @@ std::optional<std::string> writeShip(const Ship& ship, std::string& error)
     out += "  \"name\": " + jsonString(ship.name) + ",\n";
     out += "  \"note\": " + jsonString(ship.note) + ",\n";
     out += "  \"figures\": ";
-    if (!writeFigures(out, ship.figures, "  ", error))
+    if (!writeFigures(out, ship.figures, "  ", error) || !writeRequirements(out, ship.requirements, error))
         return std::nullopt;
+    writeUnknown(out, ship.unknown);
     out += "\n}\n";
     return readable(std::move(out), error);
 }
@@ -374,7 +375,7 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
     writeHeader(out, SessionFormat);
     out += "  \"name\": " + jsonString(session.name) + ",\n";
     out += "  \"figures\": ";
-    if (!writeFigures(out, session.current, "  ", error))
+    if (!writeFigures(out, session.current, "  ", error) || !writeRequirements(out, session.requirements, error))
         return std::nullopt;
     out += ",\n  \"history\": [";
     for (std::size_t i = 0; i < session.history.size(); ++i) {
@@ -392,7 +393,9 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
         }
         out += "\n    }";
     }
-    out += session.history.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += session.history.empty() ? "]" : "\n  ]";
+    writeUnknown(out, session.unknown);
+    out += "\n}\n";
     return readable(std::move(out), error);
 }
 

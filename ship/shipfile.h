@@ -2,12 +2,14 @@
 #pragma once
 
 #include "motion/figures.h"
+#include "ship/requirements.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Ship and session files: JSON that holds the dialog's figures (a ship) or a tuning
@@ -46,11 +48,18 @@ std::string fieldText(const Figures& figures, Field field);
 /// Whether the two figures differ in `field` (bit for bit, so 0 and -0 differ).
 bool differs(const Figures& a, const Figures& b, Field field);
 
+/// Top-level keys of a file that this version does not know (a newer version's, a tool's),
+/// each with its value's JSON text, in the keys' order. Written back after the known keys,
+/// so that opening and saving a file does not lose them.
+using UnknownKeys = std::vector<std::pair<std::string, std::string>>;
+
 /// A ship file's contents.
 struct Ship {
     std::string name; ///< may be empty
     std::string note; ///< may be empty
     Figures figures;
+    Requirements requirements{}; ///< the file's "requirements"; empty when it has none
+    UnknownKeys unknown{};       ///< the file's other keys
 };
 
 /// One entry of a session's history.
@@ -68,11 +77,15 @@ struct Session {
     std::string name;                  ///< the ship's, as a ship file names it; may be empty
     Figures current;                   ///< the figures in the dialog's fields
     std::vector<SessionEntry> history; ///< newest first
+    Requirements requirements{};       ///< the current figures' requirements
+    UnknownKeys unknown{};             ///< the file's other top-level keys
 };
 
 /// What a file held: always figures for the dialog, and a history when it is a session.
 struct Contents {
-    Ship ship;                      ///< for a session: its current figures and ship name, no note
+    /// For a session: its current figures, ship name and requirements; no note, and its
+    /// unknown keys stay with the session.
+    Ship ship;
     std::optional<Session> session; ///< set for a session file
 };
 
@@ -86,8 +99,9 @@ std::optional<Contents> parse(std::string_view text, std::string& error);
 std::optional<Contents> readFile(const std::string& name, std::string& error);
 
 /// The text of a ship file, or nothing with `error` set when a figure is not finite (JSON
-/// has no number for an infinity or NaN, so such a ship cannot be written) or the text
-/// would be longer than MaxFileBytes (readFile would refuse it).
+/// has no number for an infinity or NaN, so such a ship cannot be written), the
+/// requirements are not what a file may hold (requirementsError; the message starts
+/// "requirements: ") or the text would be longer than MaxFileBytes (readFile would refuse it).
 std::optional<std::string> writeShip(const Ship& ship, std::string& error);
 /// The text of a session file, or nothing with `error` set (see writeShip).
 std::optional<std::string> writeSession(const Session& session, std::string& error);

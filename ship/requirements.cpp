@@ -1,0 +1,261 @@
+#include "ship/requirements.h"
+
+#include "ship/requirementsfile.h"
+#include "ship/shipfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace ship {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view SettledKey = "settled";
+constexpr std::string_view InsideKey = "inside";
+constexpr std::string_view FactorsKey = "delta_factors";
+
+/// A name from a file or the command line in quotes, on one line and short: control
+/// characters as \xNN, at most 40 characters.
+std::string inQuotes(std::string_view name)
+{
+    std::string out = "'";
+    for (std::size_t i = 0; i < name.size() && i < 40; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            constexpr char Hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (name.size() > 40 ? "...'" : "'");
+}
+
+/// Reads one bound object {"min": a, "max": b} of column `name`.
+bool readBound(const json& value, std::string_view name, Bound& bound, std::string& error)
+{
+    if (!value.is_object()) {
+        error = inQuotes(name) + " is " + shownJson(value) + ", not an object with \"min\" and \"max\"";
+        return false;
+    }
+    for (const auto& [key, side] : value.items()) {
+        if (key != "min" && key != "max") {
+            error = inQuotes(name) + " has " + inQuotes(key) + ", not \"min\" or \"max\"";
+            return false;
+        }
+        if (!side.is_number()) {
+            error = inQuotes(name) + " " + key + " is " + shownJson(side) + ", not a number";
+            return false;
+        }
+        (key == "min" ? bound.min : bound.max) = side.get<double>();
+    }
+    if (std::string wrong = boundError(bound); !wrong.empty()) {
+        error = wrong + " for " + inQuotes(name);
+        return false;
+    }
+    return true;
+}
+
+bool readFactors(const json& value, std::vector<double>& factors, std::string& error)
+{
+    if (!value.is_array()) {
+        error = "\"delta_factors\" is " + shownJson(value) + ", not a list";
+        return false;
+    }
+    if (value.size() > MaxDeltaFactors) {
+        error = "\"delta_factors\" has " + std::to_string(value.size()) + " factors, more than " +
+                std::to_string(MaxDeltaFactors);
+        return false;
+    }
+    for (const json& f : value) {
+        if (!f.is_number()) {
+            error = "delta factor " + shownJson(f) + " is not a number";
+            return false;
+        }
+        factors.push_back(f.get<double>());
+    }
+    return true;
+}
+
+} // namespace
+
+std::string shownJson(const json& value)
+{
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
+    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string jsonNumber(double value)
+{
+    return value == 0 && std::signbit(value) ? "-0.0" : numberText(value);
+}
+
+bool operator==(const Bound& a, const Bound& b)
+{
+    const auto same = [](const std::optional<double>& x, const std::optional<double>& y) {
+        return x.has_value() == y.has_value() && (!x || motion::sameBits(*x, *y));
+    };
+    return same(a.min, b.min) && same(a.max, b.max);
+}
+
+bool operator==(const ColumnBound& a, const ColumnBound& b)
+{
+    return a.column == b.column && a.bound == b.bound;
+}
+
+std::optional<Column> columnNamed(std::string_view name)
+{
+    const auto it = std::find(ColumnNames.begin(), ColumnNames.end(), name);
+    if (it == ColumnNames.end())
+        return std::nullopt;
+    return static_cast<Column>(it - ColumnNames.begin());
+}
+
+std::vector<double> Requirements::checkedFactors() const
+{
+    std::vector<double> factors{1.0};
+    for (const double f : deltaFactors)
+        if (std::find(factors.begin(), factors.end(), f) == factors.end())
+            factors.push_back(f);
+    return factors;
+}
+
+std::string boundError(const Bound& bound)
+{
+    for (const auto& [side, name] : {std::pair(&bound.min, "min"), std::pair(&bound.max, "max")})
+        if (*side && !std::isfinite(**side))
+            return std::string(name) + " is " + (std::isnan(**side) ? "not a number" : "not finite");
+    if (bound.min && bound.max && *bound.min > *bound.max)
+        return "min above max";
+    return {};
+}
+
+std::string requirementsError(const Requirements& r)
+{
+    std::set<Column> seen;
+    for (const ColumnBound& b : r.bounds) {
+        if (static_cast<std::size_t>(b.column) >= ColumnCount)
+            return "a column out of range";
+        if (!seen.insert(b.column).second)
+            return "column " + inQuotes(columnName(b.column)) + " bounded twice";
+        if (std::string wrong = boundError(b.bound); !wrong.empty())
+            return wrong + " for " + inQuotes(columnName(b.column));
+    }
+    if (r.deltaFactors.size() > MaxDeltaFactors)
+        return "more than " + std::to_string(MaxDeltaFactors) + " delta factors";
+    for (const double f : r.deltaFactors)
+        if (!(f > 0) || !std::isfinite(f))
+            return "delta factor " + numberText(f) + " is not " + (f > 0 ? "finite" : "above 0");
+    return {};
+}
+
+std::string requirementText(const ColumnBound& b)
+{
+    const std::string name(columnName(b.column));
+    const Bound& x = b.bound;
+    if (x.min && x.max)
+        return numberText(*x.min) + " <= " + name + " <= " + numberText(*x.max);
+    if (x.min)
+        return name + " >= " + numberText(*x.min);
+    if (x.max)
+        return name + " <= " + numberText(*x.max);
+    return name;
+}
+
+std::string settledText(bool settled)
+{
+    return settled ? "settled" : "not settled";
+}
+
+std::string insideText(bool inside)
+{
+    return inside ? "inside" : "not inside";
+}
+
+bool readRequirements(const json& top, Requirements& out, std::string& error)
+{
+    out = Requirements{};
+    const auto it = top.find("requirements");
+    if (it == top.end())
+        return true;
+    const auto refuse = [&error](std::string why) {
+        error = "requirements: " + std::move(why);
+        return false;
+    };
+    if (!it->is_object())
+        return refuse("is " + shownJson(*it) + ", not an object");
+    std::string why;
+    for (const auto& [key, value] : it->items()) {
+        if (key == SettledKey || key == InsideKey) {
+            if (!value.is_boolean())
+                return refuse(inQuotes(key) + " is " + shownJson(value) + ", not true or false");
+            (key == SettledKey ? out.settled : out.inside) = value.get<bool>();
+        } else if (key == FactorsKey) {
+            if (!readFactors(value, out.deltaFactors, why))
+                return refuse(why);
+        } else if (const std::optional<Column> column = columnNamed(key)) {
+            ColumnBound b{*column, {}};
+            if (!readBound(value, key, b.bound, why))
+                return refuse(why);
+            out.bounds.push_back(b);
+        } else {
+            return refuse("unknown column " + inQuotes(key));
+        }
+    }
+    std::sort(out.bounds.begin(), out.bounds.end(),
+              [](const ColumnBound& a, const ColumnBound& b) { return a.column < b.column; });
+    if (std::string wrong = requirementsError(out); !wrong.empty())
+        return refuse(wrong);
+    return true;
+}
+
+bool writeRequirements(std::string& out, const Requirements& r, std::string& error)
+{
+    if (r.empty())
+        return true;
+    if (std::string wrong = requirementsError(r); !wrong.empty()) {
+        error = "requirements: " + wrong;
+        return false;
+    }
+    out += ",\n  \"requirements\": {";
+    const char* separator = "\n";
+    for (const ColumnBound& b : r.bounds) {
+        out += separator;
+        out += "    \"" + std::string(columnName(b.column)) + "\": {";
+        if (b.bound.min)
+            out += "\"min\": " + jsonNumber(*b.bound.min) + (b.bound.max ? ", " : "");
+        if (b.bound.max)
+            out += "\"max\": " + jsonNumber(*b.bound.max);
+        out += "}";
+        separator = ",\n";
+    }
+    for (const auto& [key, flag] : {std::pair(SettledKey, r.settled), std::pair(InsideKey, r.inside)}) {
+        if (!flag)
+            continue;
+        out += separator;
+        out += "    \"" + std::string(key) + "\": " + (*flag ? "true" : "false");
+        separator = ",\n";
+    }
+    if (!r.deltaFactors.empty()) {
+        out += separator;
+        out += "    \"" + std::string(FactorsKey) + "\": [";
+        for (std::size_t i = 0; i < r.deltaFactors.size(); ++i)
+            out += (i ? ", " : "") + jsonNumber(r.deltaFactors[i]);
+        out += "]";
+    }
+    out += "\n  }";
+    return true;
+}
+
+} // namespace ship

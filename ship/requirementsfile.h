@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ship/requirements.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+/// The "requirements" object of a ship or session file, and the JSON helpers it shares with
+/// shipfile.cpp (the only other user of nlohmann's JSON here).
+namespace ship {
+
+/// A value named in a message: short, on one line. A list or object is named by its kind
+/// only: its text could be long, and dumping one nested a million deep would recurse.
+std::string shownJson(const nlohmann::json& value);
+
+/// A JSON number that reads back to exactly `value` (finite): numberText, but "-0.0" for -0,
+/// which "-0" would not give (it reads as the integer 0).
+std::string jsonNumber(double value);
+
+/// Reads `top["requirements"]` into `out` (empty when there is none). On failure returns
+/// false with `error` set to "requirements: " and what is wrong.
+bool readRequirements(const nlohmann::json& top, Requirements& out, std::string& error);
+
+/// Appends ",\n  \"requirements\": {...}" to `out`, or nothing when `requirements` is
+/// empty; false with `error` set when requirementsError finds something wrong.
+bool writeRequirements(std::string& out, const Requirements& requirements, std::string& error);
+
+} // namespace ship

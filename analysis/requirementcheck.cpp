@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/requirementcheck.h"
 
 #include "ship/shipfile.h"

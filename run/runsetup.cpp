@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/runsetup.h"
 
 namespace run {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ship/requirements.h"
 
 #include "ship/requirementsfile.h"

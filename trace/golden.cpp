@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/golden.h"
 
 #include "analysis/csv.h"

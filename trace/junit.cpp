@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/check.h"
 
 #include "platform/console.h"

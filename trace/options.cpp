@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/options.h"
 
 #include "motion/figures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/seek.h"
 
 #include "motion/floatmode.h"

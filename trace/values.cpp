@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "trace/values.h"
 
 #include "platform/console.h"

@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -124,8 +123,10 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addStretch();
 
     // The workbench's panel may be folded away at the window's left edge (as it starts on a
-    // small screen): this button and F9 fold it and bring it back, and the splitter's handle
-    // is wide enough to be seen and says so. The last state is kept for the next start.
+    // small screen): F9 folds it and brings it back, and the splitter's handle is wide
+    // enough to be seen and says so. The last state is kept for the next start. (A button
+    // in a row of the window widened what it needs, so a narrow window scrolled, and a
+    // scrolling window's plots PNG came out cut.)
     workbenchAction_ = new QAction(QStringLiteral("Workbench"), this);
     workbenchAction_->setObjectName(QStringLiteral("workbenchToggle"));
     workbenchAction_->setCheckable(true);
@@ -136,14 +137,6 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
                                                 "comparison table (F9)"));
     addAction(workbenchAction_);
     connect(workbenchAction_, &QAction::triggered, this, [this](bool open) { setWorkbenchOpen(open, true); });
-    auto* toggle = new QToolButton;
-    toggle->setDefaultAction(workbenchAction_);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setArrowType(Qt::LeftArrow);
-    connect(workbenchAction_, &QAction::toggled, toggle,
-            [toggle](bool open) { toggle->setArrowType(open ? Qt::LeftArrow : Qt::RightArrow); });
-    buttons->insertWidget(0, toggle);
-
     // One width for the column: its path plot needs it for whole tick labels.
     auto* sideBox = new QWidget;
     sideBox->setFixedWidth(SideWidth);

@@ -21,7 +21,6 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -166,19 +165,16 @@ TEST_F(WindowLayout, ANarrowWindowCutsNoHeaderAndNoLegend)
 }
 
 // The workbench's panel, folded away on a small screen, is found without knowing to drag
-// the splitter: a "Workbench" button and F9 open and fold it, the splitter's handle is wide
+// the splitter: F9 opens and folds it, the splitter's handle is wide
 // and says what it does, and the state the user left is kept for the next start (where
 // the program has named itself: in a folder of the test's own here).
-TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByAButtonAndF9AndKept)
+TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByF9AndKept)
 {
     auto* toggle = win->findChild<QAction*>(QStringLiteral("workbenchToggle"));
     ASSERT_NE(toggle, nullptr);
     auto* split = win->findChild<QSplitter*>();
     ASSERT_NE(split, nullptr);
-    const auto buttons = win->findChildren<QToolButton*>();
-    ASSERT_TRUE(std::any_of(buttons.begin(), buttons.end(), [toggle](QToolButton* b) {
-        return b->defaultAction() == toggle && b->text() == QStringLiteral("Workbench") && b->isVisible();
-    }));
+    EXPECT_EQ(toggle->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_TRUE(toggle->toolTip().contains(QStringLiteral("F9")));
     EXPECT_GE(split->handleWidth(), 6);
     EXPECT_TRUE(split->handle(1)->toolTip().contains(QStringLiteral("workbench")));
@@ -202,7 +198,7 @@ TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByAButtonAndF9AndKept)
     } steps[] = {
         {"F9 folds", pressF9, false},
         {"F9 opens", pressF9, true},
-        {"the button folds", [toggle] { toggle->trigger(); }, false},
+        {"the action folds", [toggle] { toggle->trigger(); }, false},
         {"dragged open", [split] {
              split->setSizes({300, 1000});
              emit split->splitterMoved(300, 1);

@@ -8,12 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,8 +43,27 @@ double numberOf(const Figures& f, Field field)
     return f.*motion::memberOf(field);
 }
 
-/// Appends the "figures" object, or returns false with `error` set when one is not finite.
-bool writeFigures(std::string& out, const Figures& f, std::string_view indent, std::string& error)
+/// The words a session file writes a figure that is not finite as, JSON having no number
+/// for it; the sign of a NaN is kept, as arithmetic on x86-64 makes "-nan".
+constexpr std::pair<std::string_view, double> NonFinite[] = {
+    {"inf", std::numeric_limits<double>::infinity()},
+    {"-inf", -std::numeric_limits<double>::infinity()},
+    {"nan", std::numeric_limits<double>::quiet_NaN()},
+    {"-nan", -std::numeric_limits<double>::quiet_NaN()},
+};
+
+/// The word for a figure that is not finite (see NonFinite).
+std::string_view nonFiniteWord(double v)
+{
+    if (std::isnan(v))
+        return std::signbit(v) ? "-nan" : "nan";
+    return v > 0 ? "inf" : "-inf";
+}
+
+/// Appends the "figures" object, or returns false with `error` set when one is not finite
+/// and `anyFigure` is false (a ship file: the tools that read one take finite figures only).
+bool writeFigures(std::string& out, const Figures& f, std::string_view indent, std::string& error,
+                  bool anyFigure = false)
 {
     out += "{";
     for (const motion::FieldInfo& info : motion::Fields) {
@@ -55,6 +77,10 @@ bool writeFigures(std::string& out, const Figures& f, std::string_view indent, s
             continue;
         }
         const double v = numberOf(f, info.field);
+        if (!std::isfinite(v) && anyFigure) {
+            out += jsonString(nonFiniteWord(v));
+            continue;
+        }
         if (!std::isfinite(v)) {
             error = std::string(info.label) + " is " + (std::isnan(v) ? "not a number" : "infinite") +
                     ", which a ship file cannot hold";
@@ -87,8 +113,9 @@ void writeHeader(std::string& out, std::string_view format)
     out += ",\n";
 }
 
-/// The figures of `object["figures"]`, the dialog's defaults for those left out.
-bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error)
+/// The figures of `object["figures"]`, the dialog's defaults for those left out; with
+/// `anyFigure` (a session file) a figure may also be one of the words of NonFinite.
+bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error, bool anyFigure = false)
 {
     f = Figures{};
     const auto it = object.find("figures");
@@ -111,6 +138,15 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
             }
             f.clearEachFrame = v->get<bool>();
         } else {
+            if (anyFigure && v->is_string()) {
+                const std::string& word = v->get_ref<const std::string&>();
+                const auto it = std::find_if(std::begin(NonFinite), std::end(NonFinite),
+                                             [&word](const auto& w) { return w.first == word; });
+                if (it != std::end(NonFinite)) {
+                    f.*motion::memberOf(field) = it->second;
+                    continue;
+                }
+            }
             if (!v->is_number()) {
                 error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not a number";
@@ -162,7 +198,7 @@ bool readHistory(const json& top, Session& session, std::string& error)
             return false;
         }
         SessionEntry entry;
-        if (!readFigures(e, where, entry.figures, error) || !readMember(e, "name", where, entry.name, error) ||
+        if (!readFigures(e, where, entry.figures, error, true) || !readMember(e, "name", where, entry.name, error) ||
             !readMember(e, "note", where, entry.note, error) || !readMember(e, "pinned", where, entry.pinned, error) ||
             !readMember(e, "baseline", where, entry.baseline, error))
             return false;
@@ -271,7 +307,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     }
 
     Contents contents;
-    if (!readFigures(top, "", contents.ship.figures, error) ||
+    if (!readFigures(top, "", contents.ship.figures, error, !isShip) ||
         !readRequirements(top, contents.ship.requirements, error))
         return std::nullopt;
     if (isShip) {
@@ -375,7 +411,8 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
     writeHeader(out, SessionFormat);
     out += "  \"name\": " + jsonString(session.name) + ",\n";
     out += "  \"figures\": ";
-    if (!writeFigures(out, session.current, "  ", error) || !writeRequirements(out, session.requirements, error))
+    writeFigures(out, session.current, "  ", error, true);
+    if (!writeRequirements(out, session.requirements, error))
         return std::nullopt;
     out += ",\n  \"history\": [";
     for (std::size_t i = 0; i < session.history.size(); ++i) {
@@ -386,33 +423,13 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
         out += std::string("      \"pinned\": ") + (e.pinned ? "true" : "false") + ",\n";
         out += std::string("      \"baseline\": ") + (e.baseline ? "true" : "false") + ",\n";
         out += "      \"figures\": ";
-        std::string why;
-        if (!writeFigures(out, e.figures, "      ", why)) {
-            error = "history entry " + std::to_string(i + 1) + ": " + why;
-            return std::nullopt;
-        }
+        writeFigures(out, e.figures, "      ", error, true);
         out += "\n    }";
     }
     out += session.history.empty() ? "]" : "\n  ]";
     writeUnknown(out, session.unknown);
     out += "\n}\n";
     return readable(std::move(out), error);
-}
-
-Session writableSession(Session session, std::size_t& leftOut)
-{
-    const auto finite = [](const Figures& f) {
-        for (const motion::FieldInfo& info : motion::Fields)
-            if (!info.checkBox && !std::isfinite(numberOf(f, info.field)))
-                return false;
-        return true;
-    };
-    const auto before = session.history.size();
-    std::erase_if(session.history, [&](const SessionEntry& e) { return !finite(e.figures); });
-    leftOut = before - session.history.size();
-    if (!finite(session.current))
-        session.current = session.history.empty() ? Figures{} : session.history.front().figures;
-    return session;
 }
 
 std::string shellQuote(std::string_view text)

@@ -99,19 +99,16 @@ std::optional<Contents> parse(std::string_view text, std::string& error);
 std::optional<Contents> readFile(const std::string& name, std::string& error);
 
 /// The text of a ship file, or nothing with `error` set when a figure is not finite (JSON
-/// has no number for an infinity or NaN, so such a ship cannot be written), the
-/// requirements are not what a file may hold (requirementsError; the message starts
-/// "requirements: ") or the text would be longer than MaxFileBytes (readFile would refuse it).
+/// has no number for an infinity or NaN, and the tools that read ship files take finite
+/// figures only), the requirements are not what a file may hold (requirementsError; the
+/// message starts "requirements: ") or the text would be longer than MaxFileBytes (readFile
+/// would refuse it).
 std::optional<std::string> writeShip(const Ship& ship, std::string& error);
-/// The text of a session file, or nothing with `error` set (see writeShip).
+/// The text of a session file, or nothing with `error` set when it would be longer than
+/// MaxFileBytes. Every figure is kept, a try of 1e999 too: one that is not finite is
+/// written as the text "inf", "-inf", "nan" or "-nan", which parse() reads back in a
+/// session file (not in a ship file).
 std::optional<std::string> writeSession(const Session& session, std::string& error);
-
-/// `session` with what a file cannot hold taken out, for a save that must not fail over
-/// one try: history entries with a figure that is not finite are left out (`leftOut`
-/// counts them), and current figures that are not finite give way to the newest entry
-/// kept (or the dialog's defaults). A try of 1e999 is one keystroke to make again; the
-/// rest of the session is not.
-Session writableSession(Session session, std::size_t& leftOut);
 
 /// The shortest decimal text that reads back to exactly `value`, both as JSON and in the
 /// dialog's field grammar: "9870", "0.1", "5e-324", "-0", "1.7976931348623157e+308".

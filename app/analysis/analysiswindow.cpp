@@ -12,12 +12,15 @@
 #include "platform/surfacewindow.h"
 #include "run/rundialog.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -34,6 +37,19 @@ constexpr int Gap = 8; // between the dialog and the window beside it
 constexpr QSize NarrowestBeside(800, 480);
 constexpr int SideWidth = 360; // the figures and the path plot beside the plots
 constexpr int PathHeight = 240;
+constexpr int PanelWidth = 560; // room for the comparison table's first pins
+constexpr int HandleWidth = 8;  // the splitter's handle, wide enough to be seen and caught
+/// Where the workbench panel's last fold state is kept (QSettings).
+constexpr const char* WorkbenchOpenKey = "analysis/workbenchOpen";
+
+/// The program's settings, or none where the program has not named itself (QSettings
+/// would write under "Unknown Organization"): a window embedded or under test keeps nothing.
+std::unique_ptr<QSettings> settings()
+{
+    if (QCoreApplication::organizationName().isEmpty())
+        return nullptr;
+    return std::make_unique<QSettings>();
+}
 
 /// The window's analysis as the workbench keeps it, for a loaded entry's analysis.
 WorkbenchController::Compute forWorkbench(AnalysisWindow::Compute compute)
@@ -106,6 +122,21 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addWidget(map);
     buttons->addStretch();
 
+    // The workbench's panel may be folded away at the window's left edge (as it starts on a
+    // small screen): F9 folds it and brings it back, and the splitter's handle is wide
+    // enough to be seen and says so. The last state is kept for the next start. (A button
+    // in a row of the window widened what it needs, so a narrow window scrolled, and a
+    // scrolling window's plots PNG came out cut.)
+    workbenchAction_ = new QAction(QStringLiteral("Workbench"), this);
+    workbenchAction_->setObjectName(QStringLiteral("workbenchToggle"));
+    workbenchAction_->setCheckable(true);
+    workbenchAction_->setChecked(true);
+    workbenchAction_->setShortcut(QKeySequence(Qt::Key_F9));
+    workbenchAction_->setShortcutContext(Qt::WindowShortcut);
+    workbenchAction_->setToolTip(QStringLiteral("Shows or folds away the workbench: the history of tries and the "
+                                                "comparison table (F9)"));
+    addAction(workbenchAction_);
+    connect(workbenchAction_, &QAction::triggered, this, [this](bool open) { setWorkbenchOpen(open, true); });
     // One width for the column: its path plot needs it for whole tick labels.
     auto* sideBox = new QWidget;
     sideBox->setFixedWidth(SideWidth);
@@ -129,8 +160,17 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     split_->addWidget(plots_);
     split_->setStretchFactor(0, 1);
     split_->setStretchFactor(1, 2);
-    split_->setSizes({560, 900}); // room for the comparison table's first pins
-    connect(split_, &QSplitter::splitterMoved, this, &AnalysisWindow::fitSplit);
+    split_->setSizes({PanelWidth, 900});
+    split_->setHandleWidth(HandleWidth);
+    split_->handle(1)->setToolTip(QStringLiteral("Drag to open or fold away the workbench (or press F9)"));
+    connect(split_, &QSplitter::splitterMoved, this, [this] {
+        fitSplit();
+        const bool open = split_->sizes().value(0) > 0;
+        if (open != workbenchAction_->isChecked()) { // dragged open or shut
+            workbenchAction_->setChecked(open);
+            keepWorkbenchOpen(open);
+        }
+    });
     fitSplit();
     body->addWidget(split_, 1);
     body->addWidget(sideBox);
@@ -213,12 +253,39 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
     // On a small screen the plots keep their room and the workbench's history starts
-    // folded away at the left edge, from where it is dragged open.
-    if (width() < WorkbenchRoom) {
-        split_->setSizes({0, width()});
+    // folded away at the left edge, unless it was left open last time (and the other way
+    // round on a large one).
+    const auto kept = settings();
+    const QVariant open = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
+    setWorkbenchOpen(open.isValid() ? open.toBool() : width() >= WorkbenchRoom, false);
+    move(p.window.topLeft());
+}
+
+bool AnalysisWindow::workbenchOpen() const
+{
+    return split_->sizes().value(0) > 0;
+}
+
+void AnalysisWindow::setWorkbenchOpen(bool open, bool keep)
+{
+    const QList<int> sizes = split_->sizes();
+    if (open != workbenchOpen()) {
+        const int all = sizes.value(0) + sizes.value(1);
+        if (!open)
+            panelWidth_ = sizes.value(0);
+        const int panel = open ? std::min(panelWidth_, std::max(all - plots_->minimumSizeHint().width(), all / 3)) : 0;
+        split_->setSizes({panel, all - panel});
         fitSplit();
     }
-    move(p.window.topLeft());
+    workbenchAction_->setChecked(open);
+    if (keep)
+        keepWorkbenchOpen(open);
+}
+
+void AnalysisWindow::keepWorkbenchOpen(bool open)
+{
+    if (const auto kept = settings())
+        kept->setValue(QString::fromLatin1(WorkbenchOpenKey), open);
 }
 
 void AnalysisWindow::fitSplit()

@@ -17,6 +17,7 @@ class FrameRateCheck;
 class MapView;
 class FileActions;
 class PlotsView;
+class QAction;
 class QLabel;
 class QScrollArea;
 class QSplitter;
@@ -36,7 +37,8 @@ struct Session;
 /// The analysis runs on a thread of its own once the dialog's figures have settled (its
 /// figuresChanged()); a newer request cancels the one running. Nothing is analysed while the window is hidden:
 /// it catches up when shown. A failed analysis says why in the window. The window is a
-/// child of the dialog and closes with it; it keeps no settings. User-interface thread only.
+/// child of the dialog and closes with it; of its settings it keeps only whether the
+/// workbench's panel was left open. User-interface thread only.
 class AnalysisWindow : public QWidget {
     Q_OBJECT
 
@@ -50,8 +52,14 @@ public:
 
     /// Puts the window beside `dialog` within the screen's available room, moving the
     /// dialog too where that makes room for both; on a screen too small for both, the
-    /// window ends before the dialog's controls (over its graph area only).
+    /// window ends before the dialog's controls (over its graph area only). The workbench's
+    /// panel opens as it was left last time, else only where the window is wide enough.
     void placeBeside(QWidget* dialog);
+    /// Whether the workbench's panel (history and comparison) is open, not folded away.
+    bool workbenchOpen() const;
+    /// Opens or folds away the workbench's panel, as its button and F9 do; `keep` keeps
+    /// the state in the program's settings for the next start.
+    void setWorkbenchOpen(bool open, bool keep);
     /// Replaces the analysis run for each request from now on (tests: one that waits or fails).
     void setCompute(Compute compute);
 
@@ -110,6 +118,7 @@ private:
     void applyCursor();
     void updateNote();
     void fitSplit();
+    void keepWorkbenchOpen(bool open);
 
     QPointer<run::RunDialog> dialog_;
     QTimer cursorTimer_;
@@ -129,6 +138,8 @@ private:
     WorkbenchController* workbench_ = nullptr;
     MapView* map_ = nullptr;
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
+    QAction* workbenchAction_ = nullptr; ///< opens and folds the workbench's panel (F9)
+    int panelWidth_ = 560;               ///< the panel's width when last open
     QScrollArea* scroll_ = nullptr; ///< all of the window's contents
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.

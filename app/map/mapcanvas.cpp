@@ -72,6 +72,27 @@ QString mapNumber(double v)
     return QString::number(v, 'g', 6);
 }
 
+bool inPercent(analysis::Outcome outcome)
+{
+    return outcome == analysis::Outcome::Offset;
+}
+
+namespace {
+
+/// A value of `outcome` in the window's unit, without the unit (six significant digits,
+/// so that 100 x v rounds away the last bit's error).
+QString outcomeNumber(analysis::Outcome outcome, double v)
+{
+    return mapNumber(inPercent(outcome) ? 100 * v : v);
+}
+
+} // namespace
+
+QString outcomeText(analysis::Outcome outcome, double v)
+{
+    return outcomeNumber(outcome, v) + (inPercent(outcome) ? QStringLiteral(" %") : QString());
+}
+
 MapCanvas::MapCanvas(QWidget* parent)
     : QWidget(parent)
 {
@@ -306,12 +327,13 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
 {
     const QFontMetrics fm = p.fontMetrics();
     const QString column = QString::fromLatin1(analysis::nameOf(colour_));
+    const QString columnUnit = column + (inPercent(colour_) ? QStringLiteral(" (%)") : QString());
     const QRect bar(plot.right() + 24, plot.top(), 22, plot.height() * 2 / 3);
     QFont bold = p.font();
     bold.setBold(true);
     p.save();
     p.setFont(bold);
-    p.drawText(QPointF(bar.left(), bar.top() - 2 + fm.ascent() - fm.height() + 2), column);
+    p.drawText(QPointF(bar.left(), bar.top() - 2 + fm.ascent() - fm.height() + 2), columnUnit);
     p.restore();
     for (int y = 0; y < bar.height(); ++y)
         p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1), viridis(y / static_cast<double>(bar.height() - 1)));
@@ -322,7 +344,7 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
     for (const double v : valued_ ? labelled(lo_, hi_, false, fm.height() + 2, barAt) : std::vector<double>{}) {
         const double y = barAt(v);
         p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), mapNumber(v));
+        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), outcomeNumber(colour_, v));
     }
 
     // The legend.
@@ -349,7 +371,7 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
         p.setPen(QPen(ContourColour, 2));
         p.drawLine(QPointF(lx, ly + 7), QPointF(lx + 18, ly + 7));
         p.setPen(palette().text().color());
-        p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("%1 = %2").arg(column, mapNumber(*target_)));
+        p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("%1 = %2").arg(column, outcomeText(colour_, *target_)));
     }
     if (coarse_) {
         ly += 20;

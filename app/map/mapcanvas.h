@@ -19,6 +19,12 @@
 QString figureTitle(analysis::Figure figure);
 /// A value as the map's labels show it (six significant digits).
 QString mapNumber(double v);
+/// Whether the window shows `outcome` in percent (offset: of BaseOrbit), where files and
+/// the summary keep the fraction.
+bool inPercent(analysis::Outcome outcome);
+/// A value of `outcome` (as the summary holds it) as the window shows it, with its unit
+/// where it has one: "1.2 %" for an offset of 0.012, "6283.19" for a period.
+QString outcomeText(analysis::Outcome outcome, double v);
 
 /// Draws a map: its cells in viridis with the cells that did not settle hatched, the
 /// target's contour, a cross at the current figures, the axes, the colour bar and the

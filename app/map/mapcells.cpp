@@ -86,7 +86,7 @@ QString MapView::cellText(std::size_t i, std::size_t j) const
         return text + QStringLiteral("not settled in %1 frames").arg(s.frames);
     const auto v = analysis::outcomeOf(s, canvas_->colour());
     return text + QString::fromLatin1(analysis::nameOf(canvas_->colour())) + QStringLiteral(" ") +
-           (v ? mapNumber(*v) : QStringLiteral("(none)"));
+           (v ? outcomeText(canvas_->colour(), *v) : QStringLiteral("(none)"));
 }
 
 void MapView::chooseCell(std::size_t i, std::size_t j)

@@ -18,6 +18,26 @@
 
 #include <cmath>
 
+namespace {
+
+/// Why a seek found no answer, its outcomes in the window's unit (an offset in percent).
+QString noAnswerText(const analysis::SeekRequest& r, const analysis::CrossingSearch& search)
+{
+    const QString figure = figureTitle(r.figure), outcome = QString::fromLatin1(analysis::nameOf(r.outcome));
+    const auto value = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+    QString m = QStringLiteral("No %1 from %2 to %3 gives %4 = %5; ")
+                    .arg(figure, value(r.start), value(r.stop), outcome, outcomeText(r.outcome, r.target));
+    if (search.nearestOutcome && search.nearestValue)
+        m += QStringLiteral("the nearest is %1 %2 at %3 %4.")
+                 .arg(outcome, outcomeText(r.outcome, *search.nearestOutcome), figure, value(*search.nearestValue));
+    else
+        m += QStringLiteral("%1 is undefined at every value tried.").arg(outcome);
+    if (search.split)
+        m += QStringLiteral(" %1 bracket(s) held values where it is undefined.").arg(search.split);
+    return m;
+}
+
+} // namespace
 
 void MapView::seekDialog()
 {
@@ -33,6 +53,16 @@ void MapView::seekDialog()
         outcome->addItem(colour_->itemText(k));
     outcome->setCurrentIndex(colour_->currentIndex());
     auto* target = new QLineEdit(target_->text());
+    auto* targetLabel = new QLabel;
+    // The target is typed in the outcome's unit in the window: an offset in percent.
+    const auto showUnit = [outcome, target, targetLabel] {
+        const bool percent = inPercent(static_cast<analysis::Outcome>(outcome->currentIndex()));
+        targetLabel->setText(percent ? QStringLiteral("Target (%)") : QStringLiteral("Target"));
+        target->setToolTip(percent ? QStringLiteral("The offset to seek, in percent of BaseOrbit (0.5 is half a percent)")
+                                   : QStringLiteral("The value of the outcome to seek"));
+    };
+    showUnit();
+    connect(outcome, &QComboBox::currentIndexChanged, &ask, showUnit);
     connect(figure, &QComboBox::currentIndexChanged, &ask, [this, figure, from, to] {
         if (!dialog_)
             return;
@@ -46,7 +76,7 @@ void MapView::seekDialog()
     form->addRow(QStringLiteral("From"), from);
     form->addRow(QStringLiteral("To"), to);
     form->addRow(QStringLiteral("Outcome"), outcome);
-    form->addRow(QStringLiteral("Target"), target);
+    form->addRow(targetLabel, target);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     SeekInput in;
     // Input that cannot be sought is told over the dialog, which stays open with what was
@@ -54,7 +84,8 @@ void MapView::seekDialog()
     connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
         in = readSeekInput(figureTitle(static_cast<analysis::Figure>(figure->currentIndex())),
                            QString::fromLatin1(analysis::nameOf(static_cast<analysis::Outcome>(outcome->currentIndex()))),
-                           from->text(), to->text(), target->text());
+                           from->text(), to->text(), target->text(),
+                           inPercent(static_cast<analysis::Outcome>(outcome->currentIndex())));
         if (in.error.isEmpty())
             ask.accept();
         else
@@ -94,8 +125,7 @@ void MapView::startSeek(const analysis::SeekRequest& request)
 void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekResult& result)
 {
     if (result.answers.empty()) {
-        QMessageBox::information(this, QStringLiteral("Seek"),
-                                 QString::fromStdString(analysis::noAnswerMessage(r, result.search)));
+        QMessageBox::information(this, QStringLiteral("Seek"), noAnswerText(r, result.search));
         return;
     }
     QStringList items;
@@ -104,7 +134,7 @@ void MapView::offerAnswers(const analysis::SeekRequest& r, const analysis::SeekR
                      .arg(figureTitle(r.figure),
                           QString::number(a.shortest, 'g', QLocale::FloatingPointShortest),
                           a.crossing.kind == analysis::AnswerKind::Root ? QStringLiteral("root") : QStringLiteral("step"),
-                          QString::fromLatin1(analysis::nameOf(r.outcome)), mapNumber(a.crossing.outcome));
+                          QString::fromLatin1(analysis::nameOf(r.outcome)), outcomeText(r.outcome, a.crossing.outcome));
     bool ok = false;
     const QString chosen = QInputDialog::getItem(this, QStringLiteral("Seek"),
                                                  QStringLiteral("%1 answer(s); choose one for the field:").arg(items.size()),

@@ -1,6 +1,7 @@
 #include "app/map/mapview.h"
 
 #include "app/map/mapcanvas.h"
+#include "app/map/seekinput.h"
 #include "run/fieldtext.h"
 #include "run/rundialog.h"
 
@@ -175,7 +176,9 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(new QLabel(QStringLiteral("Colour")));
     colourRow->addWidget(colour_);
-    colourRow->addWidget(new QLabel(QStringLiteral("Target")));
+    targetLabel_ = new QLabel;
+    targetLabel_->setObjectName(QStringLiteral("targetLabel"));
+    colourRow->addWidget(targetLabel_);
     colourRow->addWidget(target_);
     colourRow->addWidget(seek_);
     colourRow->addStretch();
@@ -209,8 +212,12 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     for (QCheckBox* b : {acrossLog_, upLog_})
         connect(b, &QCheckBox::toggled, this, &MapView::restart);
     connect(size_, &QComboBox::currentIndexChanged, this, &MapView::restart);
-    connect(colour_, &QComboBox::currentIndexChanged, this,
-            [this](int k) { canvas_->setColour(static_cast<analysis::Outcome>(k)); });
+    connect(colour_, &QComboBox::currentIndexChanged, this, [this](int k) {
+        canvas_->setColour(static_cast<analysis::Outcome>(k));
+        showTargetUnit(); // the target is typed in the colour's unit
+        canvas_->setTarget(targetValue());
+    });
+    showTargetUnit();
     connect(target_, &QLineEdit::textChanged, this, [this] { canvas_->setTarget(targetValue()); });
     connect(seek_, &QPushButton::clicked, this, &MapView::seekDialog);
     connect(saveCsv, &QPushButton::clicked, this, [this] {
@@ -240,9 +247,19 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
 
 MapView::~MapView() = default;
 
+void MapView::showTargetUnit()
+{
+    const bool percent = inPercent(static_cast<analysis::Outcome>(colour_->currentIndex()));
+    targetLabel_->setText(percent ? QStringLiteral("Target (%)") : QStringLiteral("Target"));
+    target_->setToolTip(percent ? QStringLiteral("The offset whose line is drawn, in percent of BaseOrbit (0.5 is "
+                                                 "half a percent)")
+                                : QStringLiteral("The value of the colour's figure whose line is drawn"));
+}
+
 std::optional<double> MapView::targetValue() const
 {
-    const double v = mapFieldNumber(target_);
+    const bool percent = inPercent(static_cast<analysis::Outcome>(colour_->currentIndex()));
+    const double v = percent ? percentFieldFraction(target_->text()) : mapFieldNumber(target_);
     if (target_->text().trimmed().isEmpty() || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -295,7 +312,10 @@ void MapView::setColour(analysis::Outcome outcome)
 
 void MapView::setTarget(std::optional<double> target)
 {
-    target_->setText(target ? QString::number(*target, 'g', QLocale::FloatingPointShortest) : QString());
+    const bool percent = inPercent(static_cast<analysis::Outcome>(colour_->currentIndex()));
+    target_->setText(!target  ? QString()
+                     : percent ? percentFieldText(*target)
+                               : QString::number(*target, 'g', QLocale::FloatingPointShortest));
 }
 
 void MapView::setDefaultRange(bool across, double v)

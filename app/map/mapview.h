@@ -82,7 +82,8 @@ public:
     analysis::Axis upAxis() const;
     /// The summary column the colour shows.
     void setColour(analysis::Outcome outcome);
-    /// The target whose contour is drawn, or none.
+    /// The target whose contour is drawn, or none; in the summary's unit (an offset as a
+    /// fraction), shown in the window's (an offset in percent).
     void setTarget(std::optional<double> target);
 
     /// Puts cell (i, j)'s two figures into the dialog, as a click does.
@@ -163,7 +164,10 @@ private:
     void showSaveProgress();
     analysis::GridRequest request() const;
     analysis::Axis axisOf(const QComboBox* figure, const QLineEdit* from, const QLineEdit* to, const QCheckBox* log) const;
+    /// The target typed, in the summary's unit; none when empty or not finite.
     std::optional<double> targetValue() const;
+    /// Says in the Target's label and tooltip which unit it is typed in.
+    void showTargetUnit();
     /// The dialog's figures, or none once it has gone.
     std::optional<motion::ShipFigures> dialogFigures() const;
 
@@ -180,6 +184,7 @@ private:
     QComboBox* size_ = nullptr;
     QComboBox* colour_ = nullptr;
     QLineEdit* target_ = nullptr;
+    QLabel* targetLabel_ = nullptr;
     QPushButton* seek_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;

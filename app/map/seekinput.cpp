@@ -1,22 +1,28 @@
 #include "app/map/seekinput.h"
 
 #include "run/fieldtext.h"
+#include "tuning/figuretext.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace {
+
+std::u16string_view utf16(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 /// The number a field's text reads as, or none for a text without a digit.
 bool readNumber(const QString& text, double& out)
 {
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
         return false;
-    out = run::fieldTextToDouble(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    out = run::fieldTextToDouble(utf16(text));
     return true;
 }
 
@@ -27,8 +33,34 @@ QString shown(double v)
 
 } // namespace
 
+double percentFieldFraction(const QString& text)
+{
+    const run::FieldNumber number = run::scanFieldNumber(utf16(text));
+    if (number.length == 0)
+        return 0;
+    // The grammar's number is plain ASCII once its leading white space is gone: a sign,
+    // digits with at most one full stop, an exponent.
+    const std::string read = text.left(static_cast<qsizetype>(number.length)).trimmed().toStdString();
+    std::size_t k = 0;
+    std::string out;
+    if (k < read.size() && (read[k] == '+' || read[k] == '-'))
+        out += read[k++];
+    const std::size_t exponent = std::min(read.find_first_of("eEdD", k), read.size());
+    const std::string mantissa = read.substr(k, exponent - k);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::string whole = "00" + mantissa.substr(0, point);
+    const std::string fraction = point < mantissa.size() ? mantissa.substr(point + 1) : std::string();
+    out += whole.substr(0, whole.size() - 2) + "." + whole.substr(whole.size() - 2) + fraction + read.substr(exponent);
+    return run::scanFieldNumber(std::string_view(out)).value;
+}
+
+QString percentFieldText(double fraction)
+{
+    return QString::fromStdString(tuning::percentText(fraction));
+}
+
 SeekInput readSeekInput(const QString& figure, const QString& outcome, const QString& from, const QString& to,
-                        const QString& target)
+                        const QString& target, bool targetInPercent)
 {
     SeekInput in;
     const struct {
@@ -39,7 +71,9 @@ SeekInput readSeekInput(const QString& figure, const QString& outcome, const QSt
     } fields[] = {
         {"From", from, in.from, QStringLiteral("the least %1 to try").arg(figure)},
         {"To", to, in.to, QStringLiteral("the greatest %1 to try").arg(figure)},
-        {"Target", target, in.target, QStringLiteral("the %1 to seek").arg(outcome)},
+        {"Target", target, in.target,
+         (targetInPercent ? QStringLiteral("the %1 to seek in percent of BaseOrbit") : QStringLiteral("the %1 to seek"))
+             .arg(outcome)},
     };
     for (const auto& f : fields) {
         if (!readNumber(f.text, f.value)) {
@@ -52,6 +86,8 @@ SeekInput readSeekInput(const QString& figure, const QString& outcome, const QSt
             return in;
         }
     }
+    if (targetInPercent)
+        in.target = percentFieldFraction(target);
     if (in.from == in.to)
         in.error = QStringLiteral("From and To are both %1: type a greater %2 in To to seek over a range.")
                        .arg(shown(in.from), figure);

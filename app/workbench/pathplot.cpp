@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLegend>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -27,6 +28,12 @@ PathPlot::PathPlot(QWidget* parent)
 {
     // The unit in the title: the axes are x and y, and the card may be narrow.
     chart()->setTitle(QStringLiteral("Path (length units)"));
+    // With its plot area set by hand the chart no longer lays out its own title, which then
+    // showed nowhere: the title is drawn by an item of ours, placed by layOut().
+    chart()->setTitleBrush(Qt::transparent);
+    title_ = new QGraphicsSimpleTextItem(chart()->title(), chart());
+    title_->setFont(chart()->titleFont());
+    title_->setBrush(palette().text());
     // Placed by layOut(), below the axes, a name a line: a legend attached to the chart
     // cuts each name to share one row.
     chart()->legend()->detachFromChart();
@@ -147,6 +154,8 @@ void PathPlot::layOut()
     const QRectF area(QPointF(left, top), QSizeF(std::max(10.0, size.width() - left - right),
                                                  std::max(10.0, size.height() - top - below)));
     chart()->setPlotArea(area);
+    const QRectF named = title_->boundingRect();
+    title_->setPos(std::max(0.0, area.center().x() - named.width() / 2), std::max(0.0, (top - named.height()) / 2));
     chart()->legend()->setGeometry(QRectF(8, area.bottom() + axisBelow, across, legendHeight));
     chart()->legend()->update();
     // The axes' grid and labels are placed by the chart's layout, which an area set by hand

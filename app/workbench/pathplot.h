@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 
@@ -42,6 +43,7 @@ private:
     void layOut();
     void fit();
 
+    QGraphicsSimpleTextItem* title_ = nullptr; ///< the chart's title, placed by layOut()
     QValueAxis* x_ = nullptr;
     QValueAxis* y_ = nullptr;
     QLineSeries* circle_ = nullptr;

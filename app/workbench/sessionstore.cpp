@@ -36,13 +36,11 @@ QString setAsideDamaged(const QString& path)
     return {};
 }
 
-/// Writes `session` to `path` as far as a file can hold it; why it failed, or empty.
+/// Writes `session` to `path`; why it failed, or empty.
 QString writeKept(const QString& path, const ship::Session& session)
 {
-    // A try with an infinite figure must not stop the rest being kept: it is left out.
-    std::size_t leftOut = 0;
     std::string why;
-    const std::optional<std::string> text = ship::writeSession(ship::writableSession(session, leftOut), why);
+    const std::optional<std::string> text = ship::writeSession(session, why);
     return text ? platform::saveFile(path, QByteArray::fromStdString(*text)) : QString::fromStdString(why);
 }
 

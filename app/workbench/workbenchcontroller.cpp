@@ -432,14 +432,10 @@ void WorkbenchController::recomputed(platform::JobRunner<Analysed>::Outcome outc
     recomputeNext();
 }
 
-bool WorkbenchController::saveSessionTo(const QString& path, QString& error, std::size_t* leftOut)
+bool WorkbenchController::saveSessionTo(const QString& path, QString& error)
 {
     std::string why;
-    std::size_t dropped = 0;
-    const std::optional<std::string> text =
-        ship::writeSession(ship::writableSession(session(), dropped), why);
-    if (leftOut)
-        *leftOut = dropped;
+    const std::optional<std::string> text = ship::writeSession(session(), why);
     if (!text) {
         error = QString::fromStdString(why);
         return false;
@@ -458,17 +454,8 @@ bool WorkbenchController::saveSessionAs()
     if (path.isEmpty())
         return false;
     QString error;
-    std::size_t leftOut = 0;
-    if (saveSessionTo(path, error, &leftOut)) {
-        if (leftOut)
-            QMessageBox::information(window_, QStringLiteral("Save session as"),
-                                     QStringLiteral("Saved %1 without %2 %3 with an infinite figure, which a session "
-                                                    "file cannot hold.")
-                                         .arg(path)
-                                         .arg(leftOut)
-                                         .arg(leftOut == 1 ? QStringLiteral("entry") : QStringLiteral("entries")));
+    if (saveSessionTo(path, error))
         return true;
-    }
     QMessageBox::warning(window_, QStringLiteral("Save session as"), QStringLiteral("Could not save %1: %2").arg(path, error));
     return false;
 }

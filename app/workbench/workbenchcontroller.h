@@ -120,9 +120,9 @@ public:
     bool unsaved() const { return unsaved_; }
 
     /// Writes the history and the dialog's figures as a session file (platform::saveFile);
-    /// on failure returns false and says why in `error`. Entries with a figure that is not
-    /// finite, which a file cannot hold, are left out and counted in `leftOut`.
-    bool saveSessionTo(const QString& path, QString& error, std::size_t* leftOut = nullptr);
+    /// on failure returns false and says why in `error`. Every entry is kept, one with an
+    /// infinite figure too.
+    bool saveSessionTo(const QString& path, QString& error);
     /// Asks for a file name, saves, and shows a failure in a message box; true when saved.
     bool saveSessionAs();
 

@@ -18,15 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    // JSON numbers are finite, so whatever was read can be written again.
+    // Whatever was read can be written again: a ship's figures are JSON numbers, so finite,
+    // and a session writes the words it reads for those that are not.
     std::string why;
     const auto again = contents->session ? ship::writeSession(*contents->session, why)
                                          : ship::writeShip(contents->ship, why);
     if (!again)
         std::abort();
     const auto back = ship::parse(*again, why);
-    if (!back || !(back->ship.figures == contents->ship.figures) || back->session.has_value() != contents->session.has_value())
+    if (!back || back->session.has_value() != contents->session.has_value())
         std::abort();
+    // Bit for bit, so that a NaN read back counts as the same.
+    for (const motion::FieldInfo& info : motion::Fields)
+        if (ship::differs(back->ship.figures, contents->ship.figures, info.field))
+            std::abort();
     if (back->session && back->session->history.size() != contents->session->history.size())
         std::abort();
     // The requirements and the keys this version does not know come back as they were read.

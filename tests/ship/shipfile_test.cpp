@@ -173,27 +173,55 @@ TEST(ShipFile, RefusesToWriteWhatJsonCannotHold)
         std::string error;
         EXPECT_FALSE(ship::writeShip(s, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        ship::Session session;
-        session.history.push_back({s.figures, "", "", false, false});
-        error.clear();
-        EXPECT_FALSE(ship::writeSession(session, error));
-        EXPECT_NE(error.find(std::string("history entry 1: ") + c.message), std::string::npos) << error;
-
-        // A save that must not fail over one try leaves that entry out, and current figures
-        // that cannot be held give way to the newest entry kept.
-        ship::Figures kept;
-        kept.mass = 2;
-        session.history.push_back({kept, "kept", "", true, true});
-        session.current = s.figures;
-        std::size_t leftOut = 9;
-        const ship::Session writable = ship::writableSession(session, leftOut);
-        EXPECT_EQ(leftOut, 1u);
-        ASSERT_EQ(writable.history.size(), 1u);
-        EXPECT_EQ(writable.history[0].name, "kept");
-        EXPECT_TRUE(writable.history[0].baseline);
-        EXPECT_EQ(writable.current.mass, 2);
-        EXPECT_TRUE(ship::writeSession(writable, error)) << error;
     }
+    // The words a session writes them as are no figures of a ship file.
+    std::string error;
+    EXPECT_FALSE(ship::parse(R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": "inf"}})", error));
+    EXPECT_EQ(error, "figure \"mass\" is \"inf\", not a number");
+}
+
+// Every entry the history shows comes back from a session file, each figure bit for bit:
+// a try of 1e999 (or a NaN) is written as a word JSON can hold, in every field, for the
+// current figures and each entry alike.
+TEST(SessionFile, KeepsEveryFigureBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double odd[] = {inf, -inf, std::nan(""), -std::nan(""), -0.0, 1e308, 5e-324, -1.7976931348623157e308};
+    const auto same = [](double a, double b) {
+        return sameBits(a, b) || (std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b));
+    };
+    for (const motion::FieldInfo& info : motion::Fields) {
+        if (info.checkBox)
+            continue;
+        for (const double v : odd) {
+            SCOPED_TRACE(std::string(info.label) + " " + ship::numberText(v) + (std::signbit(v) ? " (sign)" : ""));
+            ship::Session session;
+            session.current.*motion::memberOf(info.field) = v;
+            session.history.push_back({session.current, "odd", "", true, true});
+            session.history.push_back({Figures{}, "plain", "", false, false});
+            std::string error;
+            const auto text = ship::writeSession(session, error);
+            ASSERT_TRUE(text) << error;
+            const auto back = ship::parse(*text, error);
+            ASSERT_TRUE(back && back->session) << error << "\n" << *text;
+            ASSERT_EQ(back->session->history.size(), 2u);
+            EXPECT_TRUE(same(back->session->current.*motion::memberOf(info.field), v));
+            EXPECT_TRUE(same(back->session->history[0].figures.*motion::memberOf(info.field), v));
+            EXPECT_TRUE(back->session->history[0].baseline);
+            EXPECT_EQ(back->session->history[1].figures, Figures{});
+            // Written again, it is the same text.
+            EXPECT_EQ(ship::writeSession(*back->session, error), text);
+        }
+    }
+    // An older session, numbers only, reads as before; a word other than those is refused.
+    std::string error;
+    const auto older = ship::parse(R"({"format": "trevalo-session", "version": 1, "figures": {"mass": 2},
+        "history": [{"figures": {"agility": 0.5}}]})", error);
+    ASSERT_TRUE(older && older->session) << error;
+    EXPECT_EQ(older->session->current.mass, 2.0);
+    EXPECT_EQ(older->session->history[0].figures.agility, 0.5);
+    EXPECT_FALSE(ship::parse(R"({"format": "trevalo-session", "version": 1, "figures": {"mass": "infinity"}})", error));
+    EXPECT_EQ(error, "figure \"mass\" is \"infinity\", not a number");
 }
 
 TEST_F(TempDir, EveryKindOfBadFileGetsItsMessageNamingTheFile)

@@ -7,19 +7,27 @@
 #include "tests/support/analysisfixture.h"
 #include "tests/support/roundaxes.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QChart>
+#include <QCoreApplication>
 #include <QChartView>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSettings>
 #include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 
 using testsupport::waitUntil;
 
@@ -154,4 +162,65 @@ TEST_F(WindowLayout, ANarrowWindowCutsNoHeaderAndNoLegend)
                     }
         }
     }
+}
+
+// The workbench's panel, folded away on a small screen, is found without knowing to drag
+// the splitter: F9 opens and folds it, the splitter's handle is wide
+// and says what it does, and the state the user left is kept for the next start (where
+// the program has named itself: in a folder of the test's own here).
+TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByF9AndKept)
+{
+    auto* toggle = win->findChild<QAction*>(QStringLiteral("workbenchToggle"));
+    ASSERT_NE(toggle, nullptr);
+    auto* split = win->findChild<QSplitter*>();
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(toggle->shortcut(), QKeySequence(Qt::Key_F9));
+    EXPECT_TRUE(toggle->toolTip().contains(QStringLiteral("F9")));
+    EXPECT_GE(split->handleWidth(), 6);
+    EXPECT_TRUE(split->handle(1)->toolTip().contains(QStringLiteral("workbench")));
+
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("trevalo-layout-test"));
+    const auto kept = [] { return QSettings().value(QStringLiteral("analysis/workbenchOpen")); };
+    const auto pressF9 = [this] {
+        QApplication::setActiveWindow(win);
+        QTest::keyClick(win, Qt::Key_F9);
+        testsupport::pumpEvents(20);
+    };
+    win->resize(1600, 800);
+    win->setWorkbenchOpen(true, false);
+    ASSERT_TRUE(win->workbenchOpen());
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        bool open;
+    } steps[] = {
+        {"F9 folds", pressF9, false},
+        {"F9 opens", pressF9, true},
+        {"the action folds", [toggle] { toggle->trigger(); }, false},
+        {"dragged open", [split] {
+             split->setSizes({300, 1000});
+             emit split->splitterMoved(300, 1);
+         }, true},
+        {"dragged shut", [split] {
+             split->setSizes({0, 1300});
+             emit split->splitterMoved(0, 1);
+         }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.act();
+        EXPECT_EQ(win->workbenchOpen(), step.open);
+        EXPECT_EQ(toggle->isChecked(), step.open);
+        EXPECT_EQ(kept(), QVariant(step.open));
+        // Placed again, as at the next start, it opens as it was left: wide or narrow.
+        for (const int width : {1000, 1600}) {
+            win->resize(width, 700);
+            win->placeBeside(&dlg);
+            EXPECT_EQ(win->workbenchOpen(), step.open) << width;
+        }
+    }
+    QSettings().clear();
+    QCoreApplication::setOrganizationName({});
 }

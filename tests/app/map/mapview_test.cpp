@@ -2,6 +2,7 @@
 #include "app/map/mapview.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "tests/app/map/mapfixture.h"
+#include "tuning/figuretext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -415,4 +416,69 @@ TEST_F(Map, ASeekRefusedForItsInputKeepsItsDialogOpenWithWhatWasTyped)
     EXPECT_TRUE(told.contains(QStringLiteral("Target"))) << told.toStdString();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(fromKept, QStringLiteral("0.5"));
+}
+
+// The offset is shown in percent of BaseOrbit everywhere in the window, as the analysis
+// window shows it: a hover, the Target typed (its label says so), the seek's messages. The
+// target's line is drawn where the fraction typed in percent lies.
+TEST_F(Map, TheOffsetIsShownAndTypedInPercent)
+{
+    const auto grid = map->shown();
+    std::vector<double> offsets;
+    for (std::size_t i = 0; i < grid->acrossValues.size(); ++i)
+        for (std::size_t j = 0; j < grid->upValues.size(); ++j)
+            if (const auto v = analysis::outcomeOf(grid->at(i, j), analysis::Outcome::Offset); v && grid->at(i, j).settled) {
+                offsets.push_back(*v);
+                EXPECT_TRUE(map->cellText(i, j).endsWith(
+                    QStringLiteral("offset %1 %").arg(QString::number(100 * *v, 'g', 6))))
+                    << map->cellText(i, j).toStdString();
+            }
+    ASSERT_GE(offsets.size(), 2u);
+    std::sort(offsets.begin(), offsets.end());
+    ASSERT_LT(offsets.front(), offsets.back());
+
+    auto* label = map->findChild<QLabel*>(QStringLiteral("targetLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Target (%)"));
+    const QRect plot = map->plotRect();
+    const QImage none = map->picture().copy(plot);
+    // Between the least and the greatest offset mapped, its line crosses the cells; read
+    // as a fraction it would lie far outside them and draw nothing.
+    const double middle = (offsets.front() + offsets.back()) / 2;
+    map->setTarget(middle);
+    const auto edits = map->findChildren<QLineEdit*>();
+    const auto typed = std::find_if(edits.begin(), edits.end(), [](QLineEdit* e) { return e->toolTip().contains("percent"); });
+    ASSERT_NE(typed, edits.end());
+    QLineEdit* target = *typed;
+    EXPECT_EQ(target->text(), QString::fromStdString(tuning::percentText(middle)));
+    EXPECT_NE(map->picture().copy(plot), none);
+    target->setText(QString::number(100 * offsets.back() + 100, 'g', 17)); // above every cell
+    EXPECT_EQ(map->picture().copy(plot), none);
+
+    // Another colour takes its target in its own unit.
+    map->setColour(analysis::Outcome::Period);
+    EXPECT_EQ(label->text(), QStringLiteral("Target"));
+    map->setColour(analysis::Outcome::Offset);
+
+    // A seek's answers and its message when it has none say the offset in percent.
+    QString told;
+    testsupport::whenShown<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+    });
+    analysis::SeekRequest r = captureIn20Seconds();
+    r.outcome = analysis::Outcome::Offset;
+    r.target = 1000; // 100000 %: met nowhere
+    QTimer watch; // answers, were there any, are turned down
+    QObject::connect(&watch, &QTimer::timeout, [] {
+        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget()))
+            ask->reject();
+    });
+    watch.start(5);
+    map->startSeek(r);
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("No Agility from 0.05 to 5 gives offset = 100000 %; the nearest is offset ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("."))) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral(" %")), 2) << told.toStdString();
 }

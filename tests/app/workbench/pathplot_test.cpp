@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineSeries>
@@ -133,6 +134,22 @@ TEST(PathPlot, TheCircleIsCentredOnTheOriginAndAllIsDrawnInsideTheAxes)
                 }
             }
         }
+        // The title, whole, inside the view above the plot area, and drawn there (with the
+        // plot area set by hand the chart's own title was laid out nowhere).
+        QRectF title;
+        for (QGraphicsItem* item : plot.scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item); text && text->isVisible())
+                if (text->text() == QStringLiteral("Path (length units)"))
+                    title = plot.mapFromScene(text->sceneBoundingRect()).boundingRect();
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_TRUE(QRectF(plot.rect()).contains(title));
+        EXPECT_LE(title.bottom(), area.top());
+        const QImage shown = plot.grab().toImage();
+        int inked = 0;
+        for (int py = static_cast<int>(title.top()); py < static_cast<int>(title.bottom()); ++py)
+            for (int px = static_cast<int>(title.left()); px < static_cast<int>(title.right()); ++px)
+                inked += qGray(shown.pixel(px, py)) < 128;
+        EXPECT_GT(inked, 50);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/workbench/entryseries.h"
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/sessionstore.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "ship/shipfile.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 using testsupport::waitUntil;
 using namespace std::chrono_literals;
@@ -370,26 +372,62 @@ TEST_F(Workbench, ASessionSavedHoldsTheHistoryNamesAndPins)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(Workbench, ATryWithAnInfiniteFigureDoesNotStopTheSessionBeingSaved)
+// Every entry the history shows survives Save session as, Open and the autosave, a try of
+// 1e999 too (JSON has no number for it), with the fields' figures: none is left out, so
+// none that follows reads "no change" when opened.
+TEST_F(Workbench, EveryEntryShownSurvivesSavingAndOpeningAnInfiniteOneToo)
 {
     threeEntries();
-    now += 10s;
-    type(IDC_MAXSPEED, "1e999");
-    now += 10s;
-    type(IDC_MAXSPEED, "9000");
-    ASSERT_EQ(history().entries().size(), 5u);
+    for (const char* text : {"1e999", "9000", "-1e999"}) {
+        now += 10s;
+        type(IDC_MAXSPEED, text);
+    }
+    ASSERT_EQ(history().entries().size(), 6u);
+    std::vector<std::string> labels;
+    for (const tuning::Entry& e : history().entries())
+        labels.push_back(e.label);
+    EXPECT_EQ(labels[1], "MaxSpeed 1e999 -> 9000");
+    const auto sameEntries = [&](const ship::Session& s) {
+        ASSERT_EQ(s.history.size(), history().entries().size());
+        for (std::size_t i = 0; i < s.history.size(); ++i)
+            for (const motion::FieldInfo& info : motion::Fields)
+                EXPECT_FALSE(ship::differs(s.history[i].figures, history().entries()[i].figures, info.field))
+                    << "entry " << i << " " << info.label;
+        EXPECT_EQ(s.current.maxSpeed, -std::numeric_limits<double>::infinity());
+    };
     QTemporaryDir dir;
+
+    // Save session as, then Open.
     const QString path = dir.filePath("tuning.json");
     QString error;
-    std::size_t leftOut = 0;
-    ASSERT_TRUE(bench->saveSessionTo(path, error, &leftOut)) << error.toStdString();
-    EXPECT_EQ(leftOut, 1u);
+    ASSERT_TRUE(bench->saveSessionTo(path, error)) << error.toStdString();
     std::string why;
     const auto contents = ship::readFile(path.toStdString(), why);
     ASSERT_TRUE(contents && contents->session) << why;
-    ASSERT_EQ(contents->session->history.size(), 4u);
-    EXPECT_EQ(contents->session->history[0].figures.maxSpeed, 9000);
-    EXPECT_EQ(contents->session->current.maxSpeed, 9000);
+    ASSERT_NO_FATAL_FAILURE(sameEntries(*contents->session));
+
+    // The autosave, read back at the next start.
+    const QString folder = dir.filePath("kept");
+    {
+        SessionStore store(folder);
+        QStringList setAside;
+        EXPECT_TRUE(store.claim(setAside).empty());
+        store.settle({});
+        store.setSource([this] { return bench->session(); });
+        EXPECT_EQ(store.close(), QString());
+    }
+    SessionStore next(folder);
+    QStringList setAside;
+    const auto kept = next.claim(setAside);
+    EXPECT_TRUE(setAside.isEmpty()) << setAside.join('\n').toStdString();
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(sameEntries(kept[0].session));
+
+    bench->loadSession(*contents->session);
+    std::vector<std::string> opened;
+    for (const tuning::Entry& e : history().entries())
+        opened.push_back(e.label);
+    EXPECT_EQ(opened, labels);
 }
 
 TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)

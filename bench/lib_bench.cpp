@@ -46,14 +46,11 @@ void BM_FloatModeGuard(benchmark::State& state)
 }
 BENCHMARK(BM_FloatModeGuard);
 
-/// trevalo_ship_step(ship, frames) per iteration, then the position read. With `inexact` 1
-/// the caller's inexact flag is up, as any game's own double arithmetic leaves it; with 0 it
-/// is down, so every call must put it down again after its computation raised it.
+/// trevalo_ship_step(ship, frames) per iteration, then the position read. The caller's
+/// inexact flag is up, as any game's own double arithmetic leaves it.
 void BM_LibraryStep(benchmark::State& state)
 {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    if (state.range(1) != 0)
-        std::feraiseexcept(FE_INEXACT);
+    std::feraiseexcept(FE_INEXACT);
     const trevalo_ship_def def = trevalo_default_ship_def();
     trevalo_ship* ship = nullptr;
     if (trevalo_ship_create(&def, &ship) != TREVALO_OK) {
@@ -70,7 +67,7 @@ void BM_LibraryStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     trevalo_ship_destroy(ship);
 }
-BENCHMARK(BM_LibraryStep)->ArgNames({"frames", "inexact"})->ArgsProduct({{1, 1000}, {0, 1}});
+BENCHMARK(BM_LibraryStep)->Arg(1)->Arg(1000);
 
 /// Each task's thread CPU time, added up and the longest of each step: on a machine too busy
 /// for wall times to show how two threads scale, their ratio (summed / longest) is the

@@ -13,22 +13,18 @@ namespace {
 /// block's arrays stay in the core's cache across the frames.
 constexpr std::size_t BlockShips = 256;
 
-/// The position and velocity at frame k of the tick, for ships [begin, end).
-void frameOf(const Fleet& fleet, int k, std::size_t begin, std::size_t end)
+// The loops take their arrays as __restrict parameters: GCC heeds __restrict there but not
+// on local pointers, and without it the frame loop needed 42 run-time overlap checks, more
+// than it makes, so it stayed scalar. Each lane of a vector instruction is the same IEEE
+// operation on one ship.
+
+/// frameOf's loop: ships [begin, end) at the instants `gain`, `time`, `keep` of their tick.
+void frameLoop(std::size_t begin, std::size_t end, const double* __restrict gain, const double* __restrict time,
+               const double* __restrict keep, const double* __restrict tvx, const double* __restrict tvy,
+               const double* __restrict dlx, const double* __restrict dly, const double* __restrict cx,
+               const double* __restrict cy, double* __restrict px, double* __restrict py, double* __restrict vx,
+               double* __restrict vy)
 {
-    double* __restrict px = fleet.at(Fleet::PositionX);
-    double* __restrict py = fleet.at(Fleet::PositionY);
-    double* __restrict vx = fleet.at(Fleet::VelocityX);
-    double* __restrict vy = fleet.at(Fleet::VelocityY);
-    const double* __restrict gain = fleet.at(Fleet::Gain0 + k);
-    const double* __restrict time = fleet.at(Fleet::Time0 + k);
-    const double* __restrict keep = fleet.at(Fleet::Keep0 + k);
-    const double* __restrict tvx = fleet.at(Fleet::TickVelocityX);
-    const double* __restrict tvy = fleet.at(Fleet::TickVelocityY);
-    const double* __restrict dlx = fleet.at(Fleet::DlX);
-    const double* __restrict dly = fleet.at(Fleet::DlY);
-    const double* __restrict cx = fleet.at(Fleet::CX);
-    const double* __restrict cy = fleet.at(Fleet::CY);
     for (std::size_t i = begin; i < end; ++i) {
         const Instant at{time[i], gain[i], keep[i]};
         const TickAxis x{tvx[i], dlx[i], cx[i]};
@@ -40,23 +36,22 @@ void frameOf(const Fleet& fleet, int k, std::size_t begin, std::size_t end)
     }
 }
 
-/// The tick for ships [begin, end): nextTick element-wise (steering has no branch, so the
-/// compiler may run the loop over several ships per instruction).
-void tickOf(const Fleet& fleet, std::size_t begin, std::size_t end)
+/// The position and velocity at frame k of the tick, for ships [begin, end).
+void frameOf(const Fleet& f, int k, std::size_t begin, std::size_t end)
 {
-    const double* __restrict tau = fleet.at(Fleet::Tau);
-    const double* __restrict delta = fleet.at(Fleet::Delta);
-    const double* __restrict tick = fleet.at(Fleet::TickFactor);
-    const double* __restrict orbit = fleet.at(Fleet::BaseOrbit);
-    const double* __restrict speed = fleet.at(Fleet::MaxSpeed);
-    double* __restrict vx = fleet.at(Fleet::TickVelocityX);
-    double* __restrict vy = fleet.at(Fleet::TickVelocityY);
-    double* __restrict dlx = fleet.at(Fleet::DlX);
-    double* __restrict dly = fleet.at(Fleet::DlY);
-    double* __restrict cx = fleet.at(Fleet::CX);
-    double* __restrict cy = fleet.at(Fleet::CY);
-    double* __restrict coursex = fleet.at(Fleet::CourseX);
-    double* __restrict coursey = fleet.at(Fleet::CourseY);
+    frameLoop(begin, end, f.at(Fleet::Gain0 + k), f.at(Fleet::Time0 + k), f.at(Fleet::Keep0 + k),
+              f.at(Fleet::TickVelocityX), f.at(Fleet::TickVelocityY), f.at(Fleet::DlX), f.at(Fleet::DlY),
+              f.at(Fleet::CX), f.at(Fleet::CY), f.at(Fleet::PositionX), f.at(Fleet::PositionY),
+              f.at(Fleet::VelocityX), f.at(Fleet::VelocityY));
+}
+
+/// tickOf's loop: nextTick element-wise (steering has no branch, so the loop may run over
+/// several ships per instruction).
+void tickLoop(std::size_t begin, std::size_t end, const double* __restrict tau, const double* __restrict delta,
+              const double* __restrict tick, const double* __restrict orbit, const double* __restrict speed,
+              double* __restrict vx, double* __restrict vy, double* __restrict dlx, double* __restrict dly,
+              double* __restrict cx, double* __restrict cy, double* __restrict coursex, double* __restrict coursey)
+{
     for (std::size_t i = begin; i < end; ++i) {
         const Tick next = nextTick(TickAxis{vx[i], dlx[i], cx[i]}, TickAxis{vy[i], dly[i], cy[i]},
                                    instantOf(delta[i], tau[i], tick[i]), tau[i], orbit[i], speed[i]);
@@ -69,6 +64,14 @@ void tickOf(const Fleet& fleet, std::size_t begin, std::size_t end)
         cx[i] = next.x.c;
         cy[i] = next.y.c;
     }
+}
+
+/// The tick for ships [begin, end).
+void tickOf(const Fleet& f, std::size_t begin, std::size_t end)
+{
+    tickLoop(begin, end, f.at(Fleet::Tau), f.at(Fleet::Delta), f.at(Fleet::TickFactor), f.at(Fleet::BaseOrbit),
+             f.at(Fleet::MaxSpeed), f.at(Fleet::TickVelocityX), f.at(Fleet::TickVelocityY), f.at(Fleet::DlX),
+             f.at(Fleet::DlY), f.at(Fleet::CX), f.at(Fleet::CY), f.at(Fleet::CourseX), f.at(Fleet::CourseY));
 }
 
 } // namespace

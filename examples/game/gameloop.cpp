@@ -13,7 +13,8 @@
 // Like a lockstep game's desync check, every model frame of each file's first ship goes
 // into a hash; with --frames N the loop ends once every batch has flown N frames and prints
 // "fnv1a64 FILE N HASH" lines, which equal `trevalo-trace --hash` for the same ship and
-// frame count whatever the frame times and threads. --frame-times replaces the clock by a
+// frame count whatever the frame times and threads; on the clock it gives up after S
+// seconds (5 by default) with exit status 1. --frame-times replaces the clock by a
 // fixed cycle of frame times in milliseconds, so a run is repeatable and needs no sleeping.
 #include "taskpool.h"
 
@@ -212,13 +213,17 @@ int main(int argc, char** argv)
     auto last = started;
     std::vector<double> stepMs; // the wall time of each displayed frame's stepping
     std::uint64_t shipFrames = 0;
-    // Displayed frames after which a run to --frames with the given frame times gives up (a
-    // Delta of 1e300 seconds flies no frame in any frame time).
+    // Displayed frames after which a run to --frames with the given frame times gives up, as
+    // a run on the clock does after --seconds (a Delta of 1e300 seconds flies no frame in any
+    // frame time).
     constexpr std::uint64_t MostShown = 10000000;
     const auto done = [&](std::uint64_t shown) {
         const bool flown =
             std::all_of(fleets.begin(), fleets.end(), [&](const Batch& f) { return f.frames >= o.frames; });
-        if (o.frames != 0 && !flown && (o.frameTimesMs.empty() ? false : shown >= MostShown)) {
+        const bool late = o.frameTimesMs.empty()
+                              ? std::chrono::duration<double>(Clock::now() - started).count() >= o.seconds
+                              : shown >= MostShown;
+        if (o.frames != 0 && !flown && late) {
             std::fprintf(stderr, "gameloop: %llu displayed frames did not fly %llu model frames\n",
                          static_cast<unsigned long long>(shown), static_cast<unsigned long long>(o.frames));
             exitStatus = 1;

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The C library's single-ship step against the inline C++ frame it wraps: one frame per
-// call (the call, the float-mode guard and the copy are the difference) and many; and the
-// batch's cost per ship-frame, inline and through a two-thread task runner.
+// call (the call, the float-mode guard and the copy are the difference) and many; the
+// batch's cost per ship-frame, inline and through a two-thread task runner; and a batch too
+// big for the caches against a plain copy of its bytes, the memory's own limit.
 #include "trevalo/trevalo.h"
 
+#include "examples/game/taskpool.h"
+
+#include "motion/fleet.h"
 #include "motion/floatmode.h"
 #include "motion/integrator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
+#include <atomic>
+#include <cfenv>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -40,9 +46,11 @@ void BM_FloatModeGuard(benchmark::State& state)
 }
 BENCHMARK(BM_FloatModeGuard);
 
-/// trevalo_ship_step(ship, frames) per iteration, then the position read.
+/// trevalo_ship_step(ship, frames) per iteration, then the position read. The caller's
+/// inexact flag is up, as any game's own double arithmetic leaves it.
 void BM_LibraryStep(benchmark::State& state)
 {
+    std::feraiseexcept(FE_INEXACT);
     const trevalo_ship_def def = trevalo_default_ship_def();
     trevalo_ship* ship = nullptr;
     if (trevalo_ship_create(&def, &ship) != TREVALO_OK) {
@@ -61,77 +69,56 @@ void BM_LibraryStep(benchmark::State& state)
 }
 BENCHMARK(BM_LibraryStep)->Arg(1)->Arg(1000);
 
-/// A game's two-thread task runner: the caller takes the first half of the ships, one
-/// waiting worker the second; fewer than two least ranges stay on the caller.
-class TwoThreadRunner {
+/// Each task's thread CPU time, added up and the longest of each step: on a machine too busy
+/// for wall times to show how two threads scale, their ratio (summed / longest) is the
+/// speed-up the runner's split would give two free cores, before its own waits.
+class TaskClock {
 public:
-    TwoThreadRunner()
-        : worker_([this] { work(); })
-    {
-    }
-    ~TwoThreadRunner()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_one();
-        worker_.join();
-    }
-
+    /// The trevalo_task_runner: runs `task` on the TaskPool `pool`, timing each call.
     static void run(trevalo_task task, void* context, size_t count, size_t minRange, void* self)
     {
-        static_cast<TwoThreadRunner*>(self)->split(task, context, count, minRange);
+        TaskClock& clock = *static_cast<TaskClock*>(self);
+        clock.task_ = task;
+        clock.context_ = context;
+        clock.longestOfStep_ = 0;
+        TaskPool::run(timed, &clock, count, minRange, clock.pool_);
+        clock.longestNs_ += clock.longestOfStep_.load();
     }
+
+    explicit TaskClock(TaskPool& pool)
+        : pool_(&pool)
+    {
+    }
+
+    double summedNs() const { return static_cast<double>(summedNs_.load()); }
+    double longestNs() const { return static_cast<double>(longestNs_); }
 
 private:
-    void split(trevalo_task task, void* context, size_t count, size_t minRange)
+    static std::int64_t threadCpuNs()
     {
-        if (count < 2 * minRange) {
-            task(0, count, context);
-            return;
-        }
-        const size_t half = count / 2;
-        {
-            std::lock_guard lock(mutex_);
-            job_ = Job{task, context, half, count};
-            pending_ = true;
-        }
-        wake_.notify_one();
-        task(0, half, context);
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return !pending_; });
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
     }
 
-    void work()
+    static void timed(size_t begin, size_t end, void* self)
     {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return quit_ || (pending_ && !running_); });
-            if (quit_)
-                return;
-            const Job job = job_;
-            running_ = true;
-            lock.unlock();
-            job.task(job.begin, job.end, job.context);
-            lock.lock();
-            running_ = false;
-            pending_ = false;
-            done_.notify_one();
+        TaskClock& clock = *static_cast<TaskClock*>(self);
+        const std::int64_t start = threadCpuNs();
+        clock.task_(begin, end, clock.context_);
+        const std::int64_t took = threadCpuNs() - start;
+        clock.summedNs_ += took;
+        std::int64_t longest = clock.longestOfStep_.load();
+        while (took > longest && !clock.longestOfStep_.compare_exchange_weak(longest, took)) {
         }
     }
 
-    struct Job {
-        trevalo_task task = nullptr;
-        void* context = nullptr;
-        size_t begin = 0, end = 0;
-    };
-    // mutex_ guards job_, pending_, running_ and quit_; never held while a task runs.
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    Job job_;
-    bool pending_ = false, running_ = false, quit_ = false;
-    std::thread worker_;
+    TaskPool* pool_;
+    trevalo_task task_ = nullptr;
+    void* context_ = nullptr;
+    std::atomic<std::int64_t> summedNs_{0};
+    std::atomic<std::int64_t> longestOfStep_{0};
+    std::int64_t longestNs_ = 0; ///< the steps' longest tasks added up; the caller's thread only
 };
 
 /// Ships of distinct figures, as a game's fleet.
@@ -147,7 +134,8 @@ std::vector<trevalo_ship_def> fleet(size_t count)
 }
 
 /// trevalo_batch_step of a tick (10 frames) for range(0) ships per iteration; range(1) 1
-/// runs them on a two-thread runner. Items are ship-frames.
+/// runs them on the game loop example's pool of two threads (the caller and one worker,
+/// each taking half the ships). Items are ship-frames.
 void BM_BatchStep(benchmark::State& state)
 {
     const std::vector<trevalo_ship_def> defs = fleet(static_cast<size_t>(state.range(0)));
@@ -156,22 +144,49 @@ void BM_BatchStep(benchmark::State& state)
         state.SkipWithError("trevalo_batch_create failed");
         return;
     }
-    TwoThreadRunner pool;
-    const trevalo_task_runner runner = state.range(1) != 0 ? TwoThreadRunner::run : nullptr;
+    TaskPool pool(2);
+    TaskClock clock(pool);
+    const trevalo_task_runner runner = state.range(1) != 0 ? TaskClock::run : nullptr;
     constexpr std::uint64_t Frames = 10;
     trevalo_batch_arrays arrays{};
     trevalo_batch_state(batch, &arrays);
     for (auto _ : state) {
-        trevalo_batch_step(batch, Frames, runner, &pool);
+        trevalo_batch_step(batch, Frames, runner, &clock);
         benchmark::DoNotOptimize(arrays.position_x[0]);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * static_cast<std::int64_t>(Frames));
     state.counters["ns_per_ship_frame"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(state.range(0) * Frames),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (runner && clock.longestNs() > 0)
+        state.counters["cpu_summed_over_longest"] = clock.summedNs() / clock.longestNs();
     trevalo_batch_destroy(batch);
 }
 BENCHMARK(BM_BatchStep)->ArgNames({"ships", "threads2"})->ArgsProduct({{1, 100, 10000}, {0, 1}})->UseRealTime();
+// A million ships, 376 MB of state, far beyond the caches: the memory sets the pace.
+BENCHMARK(BM_BatchStep)->ArgNames({"ships", "threads2"})->ArgsProduct({{1000000}, {0, 1}})->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A plain streaming copy of the bytes a batch of range(0) ships holds, once per iteration:
+/// the memory's limit for a tick of the batch, which reads all of its arrays and writes a
+/// third of them. Items are the ship-frames of that tick (ten per ship), to compare with
+/// BM_BatchStep.
+void BM_CopyBatchBytes(benchmark::State& state)
+{
+    const auto ships = static_cast<std::size_t>(state.range(0));
+    const std::size_t bytes = ships * motion::Fleet::ArrayCount * sizeof(double);
+    const std::unique_ptr<char[]> from(new char[bytes]);
+    const std::unique_ptr<char[]> to(new char[bytes]);
+    std::memset(from.get(), 1, bytes); // touched, so every page is there before timing
+    std::memset(to.get(), 2, bytes);
+    for (auto _ : state) {
+        std::memcpy(to.get(), from.get(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 10);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_CopyBatchBytes)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The same ship-frames from ships stepped one by one (trevalo_ship_step of a tick each):
 /// what the batch is measured against.

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Many ships stepped together, their state as arrays of doubles (one element per ship), so
-// a game reads positions in place and the frame loop runs element-wise over contiguous
-// memory. Each element's arithmetic is motion::computeFrame's, term for term and in its
-// order (no operation fused, reordered or summed across ships): every ship's frames are
-// the bits a trevalo_ship computes, which the batch tests check against it.
+// Many ships stepped together: the C interface over motion::Fleet, whose arrays (one element
+// per ship) a game reads in place and whose arithmetic is computeFrame's, so every ship's
+// frames are the bits a trevalo_ship computes (the batch tests check it against one). Here:
+// the arrays' memory, the calls' checks and the task runner.
 #include "lib/entry.h"
 
+#include "motion/fleet.h"
 #include "motion/floatmode.h"
-#include "motion/integrator.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -19,22 +17,6 @@
 namespace {
 
 constexpr int Frames = motion::FramesPerTick;
-
-/// The arrays of a batch, each `count` doubles, in one allocation. Named by what
-/// computeFrame calls them: tau, the tick's d and e, dl = target - v, c = p - tau dl.
-enum Array : std::size_t {
-    PositionX, PositionY, VelocityX, VelocityY, CourseX, CourseY, // the current frame
-    Tau, Delta, TickFactor, BaseOrbit, MaxSpeed,                  // the run's constants
-    TickVelocityX, TickVelocityY, DlX, DlY, CX, CY,               // the tick's state
-    Gain0,                          // tau * f_k + time_k for frame k of a tick: Frames arrays
-    Time0 = Gain0 + Frames,         // k * delta / 10, Frames arrays
-    Keep0 = Time0 + Frames,         // 1 - f_k, Frames arrays
-    ArrayCount = Keep0 + Frames
-};
-
-/// Ships per block a task steps through all its frames before the next block: the block's
-/// arrays stay in the core's cache across the frames.
-constexpr std::size_t BlockShips = 256;
 
 /// The smallest range worth a task of its own.
 constexpr std::size_t MinTaskShips = 1024;
@@ -45,129 +27,13 @@ struct trevalo_batch {
     std::size_t count = 0;                 ///< ships
     std::uint64_t frame = 0;               ///< the current frame's number, every ship's
     int frameInTick = 1;                   ///< computeFrame's frameInTick after the current frame
-    std::unique_ptr<double[]> memory;      ///< ArrayCount arrays of `count` doubles
+    std::unique_ptr<double[]> memory;      ///< the fleet's Fleet::ArrayCount arrays of `count` doubles
 
-    double* at(std::size_t array) { return memory.get() + array * count; }
-    const double* at(std::size_t array) const { return memory.get() + array * count; }
+    motion::Fleet fleet() const { return motion::Fleet{memory.get(), count}; }
+    const double* at(std::size_t array) const { return fleet().at(array); }
 };
 
 namespace {
-
-/// Ship i's constants from its figures, as setUpShip and computeFrame work them out.
-void setUp(trevalo_batch& b, std::size_t i, const trevalo_ship_def& def)
-{
-    motion::MotionState s;
-    motion::setUpShip(s, libtrevalo::figuresOf(def));
-    const double tau = s.agility * s.mass;
-    b.at(Tau)[i] = tau;
-    b.at(Delta)[i] = s.delta;
-    b.at(TickFactor)[i] = s.tickFactor;
-    b.at(BaseOrbit)[i] = s.baseOrbit;
-    b.at(MaxSpeed)[i] = s.maxSpeed;
-    for (int k = 0; k < Frames; ++k) {
-        const double time = (static_cast<double>(k) * s.delta) / s.framesPerTick;
-        const double f = s.frameFactors[k];
-        b.at(Gain0 + k)[i] = tau * f + time;
-        b.at(Time0 + k)[i] = time;
-        b.at(Keep0 + k)[i] = 1 - f;
-    }
-}
-
-/// The position, velocity and course of frame k of the tick, for ships [begin, end).
-void frameOf(trevalo_batch& b, int k, std::size_t begin, std::size_t end)
-{
-    double* __restrict px = b.at(PositionX);
-    double* __restrict py = b.at(PositionY);
-    double* __restrict vx = b.at(VelocityX);
-    double* __restrict vy = b.at(VelocityY);
-    const double* __restrict gain = b.at(Gain0 + k);
-    const double* __restrict time = b.at(Time0 + k);
-    const double* __restrict keep = b.at(Keep0 + k);
-    const double* __restrict tvx = b.at(TickVelocityX);
-    const double* __restrict tvy = b.at(TickVelocityY);
-    const double* __restrict dlx = b.at(DlX);
-    const double* __restrict dly = b.at(DlY);
-    const double* __restrict cx = b.at(CX);
-    const double* __restrict cy = b.at(CY);
-    for (std::size_t i = begin; i < end; ++i) {
-        px[i] = cx[i] + dlx[i] * gain[i] + tvx[i] * time[i];
-        py[i] = cy[i] + dly[i] * gain[i] + tvy[i] * time[i];
-        vx[i] = tvx[i] + dlx[i] * keep[i];
-        vy[i] = tvy[i] + dly[i] * keep[i];
-    }
-}
-
-/// Ship i's tick state for a target velocity (tx, ty): dl and c as computeFrame derives them.
-void aim(trevalo_batch& b, std::size_t i, double tx, double ty, double px, double py)
-{
-    const double tau = b.at(Tau)[i];
-    const double dlx = tx - b.at(TickVelocityX)[i];
-    const double dly = ty - b.at(TickVelocityY)[i];
-    b.at(DlX)[i] = dlx;
-    b.at(DlY)[i] = dly;
-    b.at(CX)[i] = px - tau * dlx;
-    b.at(CY)[i] = py - tau * dly;
-}
-
-/// The tick for ships [begin, end): the state at its start, then steering (motion::steer's
-/// arithmetic, element-wise: both of its outcomes are computed and one is kept, so the loop
-/// has no branch and the compiler may run it over several ships per instruction).
-void tickOf(trevalo_batch& b, std::size_t begin, std::size_t end)
-{
-    const double* __restrict tau = b.at(Tau);
-    const double* __restrict delta = b.at(Delta);
-    const double* __restrict tick = b.at(TickFactor);
-    const double* __restrict orbit = b.at(BaseOrbit);
-    const double* __restrict speed = b.at(MaxSpeed);
-    double* __restrict vx = b.at(TickVelocityX);
-    double* __restrict vy = b.at(TickVelocityY);
-    double* __restrict dlx = b.at(DlX);
-    double* __restrict dly = b.at(DlY);
-    double* __restrict cx = b.at(CX);
-    double* __restrict cy = b.at(CY);
-    double* __restrict coursex = b.at(CourseX);
-    double* __restrict coursey = b.at(CourseY);
-    for (std::size_t i = begin; i < end; ++i) {
-        const double t = tau[i], d = delta[i], e = tick[i], R = orbit[i], m = speed[i];
-        const double px = cx[i] + dlx[i] * (t * e + d) + vx[i] * d;
-        const double py = cy[i] + dly[i] * (t * e + d) + vy[i] * d;
-        const double ux = vx[i] + dlx[i] * (1 - e);
-        const double uy = vy[i] + dly[i] * (1 - e);
-        // motion::steer(p, R, m)
-        const double r = std::sqrt(px * px + py * py);
-        const double l = std::sqrt(r * r - R * R);
-        const double k = l / R;
-        const double qx = (px - py * k) / (k * k + 1);
-        const double qy = (k * px + py) / (k * k + 1);
-        const double ax = qx - px, ay = qy - py;
-        const double n = std::sqrt(ax * ax + ay * ay);
-        const double towardsX = ax / n * m, towardsY = ay / n * m;
-        const bool tangent = 0 < n;
-        const double targetX = tangent ? towardsX : m;
-        const double targetY = tangent ? towardsY : 0.0;
-        coursex[i] = tangent ? qx : px + m;
-        coursey[i] = tangent ? qy : py;
-        // computeFrame's dl and c for the new target
-        vx[i] = ux;
-        vy[i] = uy;
-        dlx[i] = targetX - ux;
-        dly[i] = targetY - uy;
-        cx[i] = px - t * (targetX - ux);
-        cy[i] = py - t * (targetY - uy);
-    }
-}
-
-/// Ship i as a run started at `position` with `velocity`, at frame 0 of a tick: the
-/// velocity is its own target for the first tick, as trevalo_ship's start.
-void start(trevalo_batch& b, std::size_t i, trevalo_vec2 position, trevalo_vec2 velocity)
-{
-    b.at(TickVelocityX)[i] = velocity.x;
-    b.at(TickVelocityY)[i] = velocity.y;
-    b.at(CourseX)[i] = position.x;
-    b.at(CourseY)[i] = position.y;
-    aim(b, i, velocity.x, velocity.y, position.x, position.y);
-    frameOf(b, 0, i, i + 1);
-}
 
 /// One call's work, handed to every task.
 struct Step {
@@ -187,18 +53,7 @@ void runTask(std::size_t begin, std::size_t end, void* context)
         return;
     }
     const motion::DefaultFloatMode mode; // this thread's own, whoever runs the task
-    for (std::size_t first = begin; first < end; first += BlockShips) {
-        const std::size_t last = std::min(end, first + BlockShips);
-        int k = b.frameInTick;
-        for (std::uint64_t n = 0; n < step.frames; ++n) {
-            if (k == Frames) {
-                tickOf(b, first, last);
-                k = 0;
-            }
-            frameOf(b, k, first, last);
-            ++k;
-        }
-    }
+    motion::stepFleet(b.fleet(), begin, end, b.frameInTick, step.frames);
     step.shipsRun.fetch_add(end - begin, std::memory_order_relaxed);
 }
 
@@ -212,7 +67,7 @@ trevalo_status trevalo_batch_create(const trevalo_ship_def* defs, size_t count, 
         if ((!defs && count != 0) || !out)
             return TREVALO_ERROR_NULL_POINTER;
         constexpr std::size_t MaxCount =
-            static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double) / ArrayCount;
+            static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double) / motion::Fleet::ArrayCount;
         if (count > MaxCount)
             return TREVALO_ERROR_OVERFLOW;
         for (std::size_t i = 0; i < count; ++i) {
@@ -223,13 +78,14 @@ trevalo_status trevalo_batch_create(const trevalo_ship_def* defs, size_t count, 
         if (!b)
             return TREVALO_ERROR_OUT_OF_MEMORY;
         b->count = count;
-        b->memory.reset(new (std::nothrow) double[std::max<std::size_t>(1, count * ArrayCount)]);
+        b->memory.reset(new (std::nothrow) double[std::max<std::size_t>(1, count * motion::Fleet::ArrayCount)]);
         if (!b->memory)
             return TREVALO_ERROR_OUT_OF_MEMORY;
         const motion::DefaultFloatMode mode;
+        const motion::Fleet fleet = b->fleet();
         for (std::size_t i = 0; i < count; ++i) {
-            setUp(*b, i, defs[i]);
-            start(*b, i, defs[i].position, defs[i].velocity);
+            motion::setUpFleetShip(fleet, i, libtrevalo::figuresOf(defs[i]));
+            motion::startFleetShip(fleet, i, libtrevalo::vecOf(defs[i].position), libtrevalo::vecOf(defs[i].velocity));
         }
         *out = b.release();
         return TREVALO_OK;
@@ -254,8 +110,9 @@ trevalo_status trevalo_batch_frame(const trevalo_batch* batch, uint64_t* out)
 trevalo_status trevalo_batch_state(const trevalo_batch* batch, trevalo_batch_arrays* out)
 {
     return libtrevalo::readInto(batch, out, [](const trevalo_batch& b) {
-        return trevalo_batch_arrays{b.at(PositionX), b.at(PositionY), b.at(VelocityX),
-                                    b.at(VelocityY), b.at(CourseX),   b.at(CourseY)};
+        using F = motion::Fleet;
+        return trevalo_batch_arrays{b.at(F::PositionX), b.at(F::PositionY), b.at(F::VelocityX),
+                                    b.at(F::VelocityY), b.at(F::CourseX),   b.at(F::CourseY)};
     });
 }
 
@@ -295,7 +152,7 @@ trevalo_status trevalo_batch_set_state(trevalo_batch* batch, size_t index, treva
         if (batch->frame % Frames != 0)
             return TREVALO_ERROR_NOT_AT_TICK;
         const motion::DefaultFloatMode mode;
-        start(*batch, index, position, velocity);
+        motion::startFleetShip(batch->fleet(), index, libtrevalo::vecOf(position), libtrevalo::vecOf(velocity));
         return TREVALO_OK;
     });
 }

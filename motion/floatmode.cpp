@@ -16,16 +16,22 @@ constexpr unsigned RoundingBits = 3u << 13;     // MXCSR.RC; 0 is to nearest
 constexpr unsigned FlushToZero = 1u << 15;      // MXCSR.FTZ
 } // namespace
 
+// A write of MXCSR costs several times a read, so each is made only when it changes the
+// register: the usual caller is already in the default mode, and its inexact flag is already
+// raised by its own arithmetic.
 DefaultFloatMode::DefaultFloatMode()
 {
     const unsigned csr = _mm_getcsr();
     savedControl_ = csr;
-    _mm_setcsr((csr & ~(DenormalsAreZero | RoundingBits | FlushToZero)) | ExceptionMasks);
+    const unsigned wanted = (csr & ~(DenormalsAreZero | RoundingBits | FlushToZero)) | ExceptionMasks;
+    if (wanted != csr)
+        _mm_setcsr(wanted);
 }
 
 DefaultFloatMode::~DefaultFloatMode()
 {
-    _mm_setcsr(static_cast<unsigned>(savedControl_));
+    if (_mm_getcsr() != savedControl_)
+        _mm_setcsr(static_cast<unsigned>(savedControl_));
 }
 
 #elif defined(__aarch64__)

@@ -9,20 +9,6 @@
 
 namespace motion {
 
-Steering steer(Vec2 p, double baseOrbit, double maxSpeed)
-{
-    const double r = std::sqrt(p.x * p.x + p.y * p.y);
-    const double l = std::sqrt(r * r - baseOrbit * baseOrbit);
-    const double k = l / baseOrbit;
-    const Vec2 q{(p.x - p.y * k) / (k * k + 1), (k * p.x + p.y) / (k * k + 1)};
-    const Vec2 d{q.x - p.x, q.y - p.y};
-    const double n = std::sqrt(d.x * d.x + d.y * d.y);
-    // Inside or on the circle the tangent is NaN or of zero length: go along +x.
-    if (0 < n)
-        return Steering{{d.x / n * maxSpeed, d.y / n * maxSpeed}, q};
-    return Steering{{maxSpeed, 0.0}, {p.x + maxSpeed, p.y}};
-}
-
 double relaxFactor(double s, double tau)
 {
     if (tau == 0.0)
@@ -38,7 +24,7 @@ void setRelaxFactors(MotionState& s)
     const double tau = s.agility * s.mass;
     s.tickFactor = relaxFactor(s.delta, tau);
     for (int k = 0; k < FramesPerTick; ++k)
-        s.frameFactors[k] = relaxFactor((static_cast<double>(k) * s.delta) / s.framesPerTick, tau);
+        s.frameFactors[k] = relaxFactor(frameTime(k, s.delta, s.framesPerTick), tau);
 }
 
 void resetShip(MotionState& s)
@@ -64,31 +50,24 @@ void setUpShip(MotionState& s, const ShipFigures& figures)
 Frame computeFrame(MotionState& s, int& frameInTick)
 {
     const double tau = s.agility * s.mass;
-    Vec2& p = s.position;
-    Vec2& v = s.velocity;
-    Vec2& t = s.targetVelocity;
-    Vec2 dl{t.x - v.x, t.y - v.y};
-    Vec2 c{p.x - tau * dl.x, p.y - tau * dl.y};
+    TickAxis x = tickAxis(s.position.x, s.velocity.x, s.targetVelocity.x, tau);
+    TickAxis y = tickAxis(s.position.y, s.velocity.y, s.targetVelocity.y, tau);
 
     if (frameInTick == s.framesPerTick) {
         frameInTick = 0;
-        const double d = s.delta;
-        const double e = s.tickFactor;
-        p = Vec2{c.x + dl.x * (tau * e + d) + v.x * d, c.y + dl.y * (tau * e + d) + v.y * d};
-        v = Vec2{v.x + dl.x * (1 - e), v.y + dl.y * (1 - e)};
-        const Steering st = steer(p, s.baseOrbit, s.maxSpeed);
-        t = st.target;
-        s.coursePoint = st.point;
-        dl = Vec2{t.x - v.x, t.y - v.y};
-        c = Vec2{p.x - tau * dl.x, p.y - tau * dl.y};
+        const Tick tick = nextTick(x, y, instantOf(s.delta, tau, s.tickFactor), tau, s.baseOrbit, s.maxSpeed);
+        s.position = tick.position;
+        s.velocity = Vec2{tick.x.velocity, tick.y.velocity};
+        s.targetVelocity = tick.steering.target;
+        s.coursePoint = tick.steering.point;
+        x = tick.x;
+        y = tick.y;
     }
 
-    const double time = (static_cast<double>(frameInTick) * s.delta) / s.framesPerTick;
-    const double f = s.frameFactors[frameInTick];
+    const Instant at = instantOf(frameTime(frameInTick, s.delta, s.framesPerTick), tau, s.frameFactors[frameInTick]);
     Frame frame;
-    frame.position = Vec2{c.x + dl.x * (tau * f + time) + v.x * time,
-                          c.y + dl.y * (tau * f + time) + v.y * time};
-    frame.velocity = Vec2{v.x + dl.x * (1 - f), v.y + dl.y * (1 - f)};
+    frame.position = Vec2{positionAt(x, at), positionAt(y, at)};
+    frame.velocity = Vec2{velocityAt(x, at), velocityAt(y, at)};
     frame.course = s.coursePoint;
     ++frameInTick;
     return frame;

@@ -2,21 +2,11 @@
 #pragma once
 
 #include "motion/figures.h"
+#include "motion/framearithmetic.h"
 #include "motion/motionstate.h"
 #include "platform/waitclock.h"
 
 namespace motion {
-
-/// What steering chooses at a tick.
-struct Steering {
-    Vec2 target; ///< full speed towards `point`, length units per second
-    Vec2 point;  ///< the tangent point of the orbit circle, or one second ahead when none
-};
-
-/// Steering from the tick position `p`: full speed `maxSpeed` towards the point where a
-/// tangent from `p` touches the circle of radius `baseOrbit`; straight along +x when `p`
-/// is inside or on the circle (or the tangent point is undefined). Pure.
-Steering steer(Vec2 p, double baseOrbit, double maxSpeed);
 
 /// The relaxation factor e^(-s/tau), correctly rounded (roundedExp). With tau zero it is its
 /// limit: 1 at s = 0, else 0, so a zero time constant snaps the velocity to the target and
@@ -37,8 +27,8 @@ void setUpShip(MotionState& s, const ShipFigures& figures = {});
 
 /// Computes one frame from `s`: performs the tick (and steering) when `frameInTick` has
 /// reached `framesPerTick`, then evaluates the exact state at the frame's instant and
-/// advances `frameInTick`. Touches only `s`'s run constants and integrator state; needs no
-/// thread, clock or lock.
+/// advances `frameInTick`, with motion/framearithmetic.h's arithmetic (the fleet's too).
+/// Touches only `s`'s run constants and integrator state; needs no thread, clock or lock.
 Frame computeFrame(MotionState& s, int& frameInTick);
 
 /// The worker: computes, publishes and paces frames until a publication reads the stop

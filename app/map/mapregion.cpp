@@ -75,16 +75,16 @@ int MapCanvas::drawRequirementsLegend(QPainter& p, int x, int y) const
     p.fillRect(failing, Dim);
     p.fillRect(failing, QBrush(DimHatch, Qt::FDiagPattern));
     p.drawRect(failing);
-    p.drawText(QPointF(x + 24, y + fm.ascent()), QStringLiteral("\u2717 fails a requirement (dimmed)"));
+    p.drawText(QPointF(x + 24, y + fm.ascent()), QStringLiteral("\u2717 fails (dimmed)"));
     y += 20;
     p.save();
     p.setPen(QPen(OutlineColour, 2));
     p.drawRect(QRect(x + 1, y + 1, 16, 12));
     p.restore();
-    p.drawText(QPointF(x + 24, y + fm.ascent()), QStringLiteral("\u2713 all requirements hold (outlined)"));
+    p.drawText(QPointF(x + 24, y + fm.ascent()), QStringLiteral("\u2713 all hold (outlined)"));
     if (factorsLeftOut_) {
         y += 20;
-        p.drawText(QPointF(x, y + fm.ascent()), QStringLiteral("(Delta factors not checked here)"));
+        p.drawText(QPointF(x, y + fm.ascent()), QStringLiteral("(Delta factors unchecked)"));
     }
     return y;
 }

@@ -49,20 +49,18 @@ void ShipRequirements::reset(const ship::Requirements& requirements)
 
 bool ShipRequirements::undo(const tuning::RequirementsUndo::FigureStep& figures)
 {
-    bool edit = false;
-    const bool moved = undo_.undo(figures, edit);
-    if (edit) {
-        panel_->setRequirements(current());
-        changed();
-        emit edited();
-    }
-    return moved;
+    return step(true, figures);
 }
 
 bool ShipRequirements::redo(const tuning::RequirementsUndo::FigureStep& figures)
 {
+    return step(false, figures);
+}
+
+bool ShipRequirements::step(bool back, const tuning::RequirementsUndo::FigureStep& figures)
+{
     bool edit = false;
-    const bool moved = undo_.redo(figures, edit);
+    const bool moved = back ? undo_.undo(figures, edit) : undo_.redo(figures, edit);
     if (edit) {
         panel_->setRequirements(current());
         changed();

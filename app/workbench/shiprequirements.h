@@ -75,6 +75,8 @@ private:
         ship::Requirements of;
     };
 
+    /// An undo (`back`) or a redo.
+    bool step(bool back, const tuning::RequirementsUndo::FigureStep& figures);
     /// The requirements in force changed: verdicts go, and are asked for again.
     void changed();
     void startNext();

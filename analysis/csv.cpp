@@ -258,6 +258,14 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
                      const std::function<void(std::uint64_t rowsWritten)>& progress,
                      const platform::ThreadStarter& start)
 {
+    const auto rowAt = [&](std::uint64_t i) { return summaryRow(analyse(figuresAt(i), horizon)); };
+    return writeRowsCsv(count, rowAt, header ? summaryHeader() : std::string(), out, jobs, progress, start);
+}
+
+bool writeRowsCsv(std::uint64_t count, const std::function<std::string(std::uint64_t i)>& rowAt,
+                  const std::string& header, const Sink& out, unsigned jobs,
+                  const std::function<void(std::uint64_t rowsWritten)>& progress, const platform::ThreadStarter& start)
+{
     // Threads take the next run and leave its row in a window of slots; whichever thread
     // finds the next row to write ready becomes the writer and writes rows in order while
     // they come, the others go on computing. A run is taken at most a window ahead of the
@@ -266,7 +274,7 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
     // progress, which belong to the writer; it is never held while computing or writing.
     const auto threads = static_cast<unsigned>(std::clamp<std::uint64_t>(jobs, 1, std::max<std::uint64_t>(count, 1)));
     const std::uint64_t window = std::min<std::uint64_t>(std::uint64_t{threads} * 64, std::max<std::uint64_t>(count, 1));
-    std::string buffer = header ? summaryHeader() + "\n" : std::string();
+    std::string buffer = header.empty() ? std::string() : header + "\n";
     std::vector<std::string> slots(static_cast<std::size_t>(window));
     std::vector<char> ready(static_cast<std::size_t>(window), 0);
     std::mutex mutex;
@@ -296,7 +304,7 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
                     if (quit)
                         return;
                 }
-                std::string text = summaryRow(analyse(figuresAt(i), horizon));
+                std::string text = rowAt(i);
                 text += '\n';
                 std::unique_lock lock(mutex);
                 if (quit)

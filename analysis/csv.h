@@ -53,4 +53,13 @@ bool writeSummaryCsv(std::uint64_t count, const std::function<motion::ShipFigure
                      const std::function<void(std::uint64_t rowsWritten)>& progress = {},
                      const platform::ThreadStarter& start = platform::startThread);
 
+/// Writes `header` (unless empty) and rowAt(i) for each of `count` rows, each with its line
+/// end, to `out` in order: writeSummaryCsv with rows of the caller's own (a summary row and
+/// a column more). rowAt is called on up to `jobs` threads at once, for each i once.
+/// Progress, threads, memory and a failed `out` as writeSummaryCsv.
+bool writeRowsCsv(std::uint64_t count, const std::function<std::string(std::uint64_t i)>& rowAt,
+                  const std::string& header, const Sink& out, unsigned jobs = 1,
+                  const std::function<void(std::uint64_t rowsWritten)>& progress = {},
+                  const platform::ThreadStarter& start = platform::startThread);
+
 } // namespace analysis

@@ -36,24 +36,11 @@ std::string inQuotes(std::string_view name)
     return out + (name.size() > 40 ? "...'" : "'");
 }
 
-/// A value named in a message: short, on one line (a list or object by its kind only).
-std::string shown(const json& value)
-{
-    if (value.is_array())
-        return "a list";
-    if (value.is_object())
-        return "an object";
-    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
-    return text;
-}
-
 /// Reads one bound object {"min": a, "max": b} of column `name`.
 bool readBound(const json& value, std::string_view name, Bound& bound, std::string& error)
 {
     if (!value.is_object()) {
-        error = inQuotes(name) + " is " + shown(value) + ", not an object with \"min\" and \"max\"";
+        error = inQuotes(name) + " is " + shownJson(value) + ", not an object with \"min\" and \"max\"";
         return false;
     }
     for (const auto& [key, side] : value.items()) {
@@ -62,7 +49,7 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
             return false;
         }
         if (!side.is_number()) {
-            error = inQuotes(name) + " " + key + " is " + shown(side) + ", not a number";
+            error = inQuotes(name) + " " + key + " is " + shownJson(side) + ", not a number";
             return false;
         }
         (key == "min" ? bound.min : bound.max) = side.get<double>();
@@ -77,7 +64,7 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
 bool readFactors(const json& value, std::vector<double>& factors, std::string& error)
 {
     if (!value.is_array()) {
-        error = "\"delta_factors\" is " + shown(value) + ", not a list";
+        error = "\"delta_factors\" is " + shownJson(value) + ", not a list";
         return false;
     }
     if (value.size() > MaxDeltaFactors) {
@@ -87,7 +74,7 @@ bool readFactors(const json& value, std::vector<double>& factors, std::string& e
     }
     for (const json& f : value) {
         if (!f.is_number()) {
-            error = "delta factor " + shown(f) + " is not a number";
+            error = "delta factor " + shownJson(f) + " is not a number";
             return false;
         }
         factors.push_back(f.get<double>());
@@ -95,13 +82,24 @@ bool readFactors(const json& value, std::vector<double>& factors, std::string& e
     return true;
 }
 
-std::string numberJson(double value)
+} // namespace
+
+std::string shownJson(const json& value)
 {
-    // "-0" would be read as the integer 0, losing the sign.
-    return value == 0 && std::signbit(value) ? "-0.0" : numberText(value);
+    if (value.is_array())
+        return "a list";
+    if (value.is_object())
+        return "an object";
+    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
+    if (text.size() > 40)
+        text = text.substr(0, 37) + "...";
+    return text;
 }
 
-} // namespace
+std::string jsonNumber(double value)
+{
+    return value == 0 && std::signbit(value) ? "-0.0" : numberText(value);
+}
 
 bool operator==(const Bound& a, const Bound& b)
 {
@@ -196,12 +194,12 @@ bool readRequirements(const json& top, Requirements& out, std::string& error)
         return false;
     };
     if (!it->is_object())
-        return refuse("is " + shown(*it) + ", not an object");
+        return refuse("is " + shownJson(*it) + ", not an object");
     std::string why;
     for (const auto& [key, value] : it->items()) {
         if (key == SettledKey || key == InsideKey) {
             if (!value.is_boolean())
-                return refuse(inQuotes(key) + " is " + shown(value) + ", not true or false");
+                return refuse(inQuotes(key) + " is " + shownJson(value) + ", not true or false");
             (key == SettledKey ? out.settled : out.inside) = value.get<bool>();
         } else if (key == FactorsKey) {
             if (!readFactors(value, out.deltaFactors, why))
@@ -236,9 +234,9 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
         out += separator;
         out += "    \"" + std::string(columnName(b.column)) + "\": {";
         if (b.bound.min)
-            out += "\"min\": " + numberJson(*b.bound.min) + (b.bound.max ? ", " : "");
+            out += "\"min\": " + jsonNumber(*b.bound.min) + (b.bound.max ? ", " : "");
         if (b.bound.max)
-            out += "\"max\": " + numberJson(*b.bound.max);
+            out += "\"max\": " + jsonNumber(*b.bound.max);
         out += "}";
         separator = ",\n";
     }
@@ -253,7 +251,7 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
         out += separator;
         out += "    \"" + std::string(FactorsKey) + "\": [";
         for (std::size_t i = 0; i < r.deltaFactors.size(); ++i)
-            out += (i ? ", " : "") + numberJson(r.deltaFactors[i]);
+            out += (i ? ", " : "") + jsonNumber(r.deltaFactors[i]);
         out += "]";
     }
     out += "\n  }";

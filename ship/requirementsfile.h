@@ -6,9 +6,17 @@
 
 #include <string>
 
-/// The "requirements" object of a ship or session file, for shipfile.cpp (the only other
-/// user of nlohmann's JSON here).
+/// The "requirements" object of a ship or session file, and the JSON helpers it shares with
+/// shipfile.cpp (the only other user of nlohmann's JSON here).
 namespace ship {
+
+/// A value named in a message: short, on one line. A list or object is named by its kind
+/// only: its text could be long, and dumping one nested a million deep would recurse.
+std::string shownJson(const nlohmann::json& value);
+
+/// A JSON number that reads back to exactly `value` (finite): numberText, but "-0.0" for -0,
+/// which "-0" would not give (it reads as the integer 0).
+std::string jsonNumber(double value);
 
 /// Reads `top["requirements"]` into `out` (empty when there is none). On failure returns
 /// false with `error` set to "requirements: " and what is wrong.

@@ -39,15 +39,6 @@ double numberOf(const Figures& f, Field field)
     return f.*motion::memberOf(field);
 }
 
-/// A JSON number that reads back to exactly `value` (finite).
-std::string jsonNumber(double value)
-{
-    // "-0" would be read as the integer 0, losing the sign.
-    if (value == 0 && std::signbit(value))
-        return "-0.0";
-    return numberText(value);
-}
-
 /// Appends the "figures" object, or returns false with `error` set when one is not finite.
 bool writeFigures(std::string& out, const Figures& f, std::string_view indent, std::string& error)
 {
@@ -95,20 +86,6 @@ void writeHeader(std::string& out, std::string_view format)
     out += ",\n";
 }
 
-/// A value named in a message: short, on one line. A list or object is named by its kind
-/// only: its text could be long, and dumping one nested a million deep would recurse.
-std::string shown(const json& value)
-{
-    if (value.is_array())
-        return "a list";
-    if (value.is_object())
-        return "an object";
-    std::string text = value.dump(-1, ' ', true, json::error_handler_t::replace);
-    if (text.size() > 40)
-        text = text.substr(0, 37) + "...";
-    return text;
-}
-
 /// The figures of `object["figures"]`, the dialog's defaults for those left out.
 bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error)
 {
@@ -127,14 +104,14 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
             continue;
         if (info.checkBox) {
             if (!v->is_boolean()) {
-                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shown(*v) +
+                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not true or false";
                 return false;
             }
             f.clearEachFrame = v->get<bool>();
         } else {
             if (!v->is_number()) {
-                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shown(*v) +
+                error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not a number";
                 return false;
             }
@@ -154,7 +131,7 @@ bool readMember(const json& object, const char* key, std::string_view where, T& 
     if (it == object.end())
         return true;
     if (text ? !it->is_string() : !it->is_boolean()) {
-        error = std::string(where) + "\"" + key + "\" is " + shown(*it) + (text ? ", not text" : ", not true or false");
+        error = std::string(where) + "\"" + key + "\" is " + shownJson(*it) + (text ? ", not text" : ", not true or false");
         return false;
     }
     out = it->get<T>();
@@ -273,7 +250,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     const std::string* name = format->is_string() ? format->get_ptr<const std::string*>() : nullptr;
     const bool isShip = name && *name == ShipFormat;
     if (!isShip && !(name && *name == SessionFormat)) {
-        error = "is not a ship or session file (its format is " + shown(*format) + ")";
+        error = "is not a ship or session file (its format is " + shownJson(*format) + ")";
         return std::nullopt;
     }
     const auto version = top.find("version");

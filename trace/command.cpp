@@ -1,6 +1,7 @@
 #include "trace/trace.h"
 
 #include "platform/console.h"
+#include "trace/check.h"
 #include "trace/golden.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
             return 1;
         }
         const unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+        if (o.check)
+            return runCheck(o, out, err, jobs, start);
         if (o.seek) {
             const SeekStatus status = writeSeek(o, out, err, jobs);
             if (status == SeekStatus::WriteFailed)

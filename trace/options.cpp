@@ -64,8 +64,9 @@ public:
 
     std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override
     {
-        return "Usage: trevalo-trace [options]\n" + app->get_description() + "\n" + make_groups(app, mode) + "\n" +
-               make_footer(app);
+        return "Usage: trevalo-trace [options]\n"
+               "       trevalo-trace --check [--require REQ]... [--junit REPORT] FILE...\n" +
+               app->get_description() + "\n" + make_groups(app, mode) + "\n" + make_footer(app);
     }
     /// A group's title and options; make_groups puts one blank line between groups.
     std::string make_group(std::string group, bool positional, std::vector<const CLI::Option*> options) const override
@@ -85,7 +86,8 @@ public:
 constexpr const char* Description =
     "Runs the ship's motion model without pacing and prints every published frame as\n"
     "CSV (frame,x,y,vx,vy), or with --summary what the orbit settles into, one row per\n"
-    "combination of the figures.\n";
+    "combination of the figures. With --check, whether each ship file meets the\n"
+    "requirements it holds.\n";
 
 constexpr const char* Notes =
     "Numbers are read as the dialog reads them (2.5e3, 1d2, .5), but must be whole.\n"
@@ -130,10 +132,12 @@ void declareOptions(CLI::App& app, Reading& r)
                if (!contents)
                    refuse(oneLine("option --ship: " + error));
                r.options.sweep = Sweep(contents->ship.figures.motion());
+               r.options.shipRequirements = contents->ship.requirements;
            });
+    std::vector<CLI::Option*> figureOptions;
     for (std::size_t k = 0; k < motion::FigureCount; ++k) {
         const motion::FieldInfo& info = motion::infoOf(static_cast<motion::Figure>(k));
-        option("--" + std::string(info.key), "X", figureHelp(info), "Ship",
+        figureOptions.push_back(option("--" + std::string(info.key), "X", figureHelp(info), "Ship",
                [&r, k](const std::string& name, const std::string& text) {
                    std::string error;
                    FigureValues values = figureValues(name, text, error);
@@ -142,7 +146,7 @@ void declareOptions(CLI::App& app, Reading& r)
                    if (r.sweptFigure.empty() && values.swept)
                        r.sweptFigure = name;
                    r.options.sweep.values[k] = std::move(values);
-               });
+               }));
     }
 
     option("--frames", "N", "frames to compute (1000; with --summary: until settled, at most\n1000000)", "Frames",
@@ -187,6 +191,42 @@ void declareOptions(CLI::App& app, Reading& r)
     seek->needs(target)->excludes(shard)->excludes(every)->excludes(summary);
     target->needs(seek);
     samples->needs(seek);
+
+    CLI::Option* check = flag("--check",
+                              "judge the requirements of each FILE (ship or session files):\n"
+                              "PASS or FAIL per requirement, exit status 1 when any fails",
+                              "Requirements", [&r] { r.options.check = true; });
+    app.add_option("FILE", r.options.files, "a ship or session file to --check")
+        ->type_name("")
+        ->group("Requirements");
+    CLI::Option* require =
+        app.add_option("--require",
+                       [&r](const CLI::results_t& values) {
+                           for (const std::string& text : values) {
+                               std::string error;
+                               const auto bound = parseRequirement(text, error);
+                               if (!bound)
+                                   refuse("option --require: " + quote(text) + ": " + error);
+                               r.options.required.push_back(*bound);
+                           }
+                           return true;
+                       },
+                       "a requirement for every file (--check) or row (--summary, which\nadds a "
+                       "pass column): column<=b, column>=a or a<=column<=b")
+            ->type_name("REQ")
+            ->group("Requirements")
+            ->take_all();
+    CLI::Option* junit = option("--junit", "REPORT", "with --check, also write a JUnit XML report", "Requirements",
+                                [&r](const std::string&, const std::string& path) {
+                                    if (path.empty())
+                                        refuse("option --junit: the report needs a file name");
+                                    r.options.junit = path;
+                                });
+    junit->needs(check);
+    check->excludes(summary)->excludes(every)->excludes(seek)->excludes(app.get_option("--ship"));
+    for (CLI::Option* figure : figureOptions)
+        check->excludes(figure);
+    require->excludes(seek);
 
     option("--jobs", "N", "threads (one per core)", "Running", [&r](const std::string& name, const std::string& text) {
         std::uint64_t n = 0;
@@ -295,6 +335,19 @@ ParsedOptions parseOptions(std::span<const std::string_view> args)
     o.figures = o.sweep.at(0);
     if (o.help)
         return parsed;
+    if (!o.files.empty() && !o.check) {
+        parsed.error = "unknown option " + quote(o.files.front()) + " (try --help)";
+        return parsed;
+    }
+    if (o.check) {
+        if (o.files.empty())
+            parsed.error = "option --check needs the files to check";
+        return parsed;
+    }
+    if (!o.required.empty() && !o.summary) {
+        parsed.error = "option --require needs --check or --summary";
+        return parsed;
+    }
     // What depends on the values themselves, which CLI11's rules cannot say.
     if (reading.seek) {
         if (!reading.sweptFigure.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "motion/integrator.h"
+#include "ship/requirements.h"
 #include "trace/seek.h"
 
 #include <array>
@@ -74,6 +75,11 @@ struct TraceOptions {
     std::uint64_t shards = 1;    ///< ... of this many contiguous slices of the rows
     std::optional<SeekOptions> seek; ///< --seek: a goal seek instead of the frames
     bool hash = false;           ///< --hash: print the golden table's hashes instead
+    bool check = false;          ///< --check: judge the requirements of `files`
+    std::vector<std::string> files;          ///< the ship or session files --check reads
+    std::vector<ship::ColumnBound> required; ///< --require's bounds, in the order given
+    std::string junit;                       ///< --junit: the JUnit report's path; empty for none
+    ship::Requirements shipRequirements;     ///< --ship's file's (they judge the pass column too)
     bool help = false;
 };
 

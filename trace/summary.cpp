@@ -1,7 +1,11 @@
 #include "trace/trace.h"
 
+#include "analysis/requirementcheck.h"
+
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace trace {
 
@@ -72,9 +76,29 @@ bool writeSummaries(const TraceOptions& options, std::FILE* out, unsigned jobs, 
     Progress bar(progress, count);
     const auto figuresAt = [&](std::uint64_t i) { return options.sweep.at(first + i); };
     const auto done = [&bar](std::uint64_t n) { bar.done(n); };
-    return analysis::writeSummaryCsv(count, figuresAt, summaryHorizon(options), options.shard == 1, sinkOf(out), jobs,
-                                     progress ? std::function<void(std::uint64_t)>(done) : nullptr, start) &&
-           std::fflush(out) == 0;
+    const std::function<void(std::uint64_t)> told = progress ? std::function<void(std::uint64_t)>(done) : nullptr;
+    const analysis::Horizon horizon = summaryHorizon(options);
+    if (options.required.empty())
+        return analysis::writeSummaryCsv(count, figuresAt, horizon, options.shard == 1, sinkOf(out), jobs, told,
+                                         start) &&
+               std::fflush(out) == 0;
+
+    // With --require, a pass column: 1 when the row's ship meets every requirement with
+    // each Delta factor. A ship that fails as it is needs no run with the others.
+    ship::Requirements requirements = options.shipRequirements;
+    requirements.bounds.insert(requirements.bounds.end(), options.required.begin(), options.required.end());
+    const std::vector<double> factors = requirements.checkedFactors();
+    const auto rowAt = [&](std::uint64_t i) {
+        const motion::ShipFigures figures = figuresAt(i);
+        const analysis::Summary summary = analysis::analyse(figures, horizon);
+        bool pass = analysis::holds(requirements, summary);
+        for (std::size_t k = 1; pass && k < factors.size(); ++k)
+            pass = analysis::holds(requirements,
+                                   analysis::analyse(analysis::withDeltaFactor(figures, factors[k]), horizon));
+        return analysis::summaryRow(summary) + (pass ? ",1" : ",0");
+    };
+    const std::string header = options.shard == 1 ? analysis::summaryHeader() + ",pass" : std::string();
+    return analysis::writeRowsCsv(count, rowAt, header, sinkOf(out), jobs, told, start) && std::fflush(out) == 0;
 }
 
 } // namespace trace

@@ -19,7 +19,7 @@ analysis::Sink sinkOf(std::FILE* out);
 /// trevalo-trace itself: reads the arguments that follow the program name, writes the
 /// trace or the summary to `out` and a one-line message to `err` when something fails,
 /// and returns the exit status: 0, 1 when writing, a thread or memory failed, 2 for bad
-/// options.
+/// options; with --check, runCheck's (1: a requirement fails).
 int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err,
                const platform::ThreadStarter& start = platform::startThread);
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace trace {
 
@@ -26,6 +27,17 @@ double spacing(double x)
 {
     x = std::abs(x);
     return std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
+}
+
+/// `text` without the spaces and tabs around it.
+std::string_view trimmed(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 } // namespace
@@ -210,6 +222,74 @@ std::pair<std::uint64_t, std::uint64_t> shardRows(std::uint64_t rows, std::uint6
     using Wide = unsigned __int128;
     return {static_cast<std::uint64_t>(Wide(shard - 1) * rows / shards),
             static_cast<std::uint64_t>(Wide(shard) * rows / shards)};
+}
+
+std::optional<ship::ColumnBound> parseRequirement(std::string_view text, std::string& error)
+{
+    using ship::Column;
+    using ship::ColumnBound;
+    // Split at the comparison signs: one sign gives column and number, two the same way
+    // round give a range. A lone '<', '>' or '=' is refused: the bounds are inclusive.
+    std::vector<std::string_view> parts, signs;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '<' && c != '>' && c != '=')
+            continue;
+        if (c == '=' || i + 1 == text.size() || text[i + 1] != '=') {
+            error = "is not column<=b, column>=a or a<=column<=b (the bounds are inclusive)";
+            return std::nullopt;
+        }
+        parts.push_back(trimmed(text.substr(from, i - from)));
+        signs.push_back(text.substr(i, 2));
+        from = ++i + 1;
+    }
+    parts.push_back(trimmed(text.substr(from)));
+    if (parts.size() != 2 && !(parts.size() == 3 && signs[0] == signs[1])) {
+        error = "is not column<=b, column>=a or a<=column<=b";
+        return std::nullopt;
+    }
+    // "20>=capture_time" is "capture_time<=20".
+    if (parts.size() == 2 && !ship::columnNamed(parts[0]) && ship::columnNamed(parts[1])) {
+        std::swap(parts[0], parts[1]);
+        signs[0] = signs[0] == "<=" ? ">=" : "<=";
+    }
+    const std::string_view name = parts.size() == 2 ? parts[0] : parts[1];
+    const std::optional<Column> column = ship::columnNamed(name);
+    if (!column) {
+        error = name.empty()                             ? std::string("names no column")
+                : name == "settled" || name == "inside" ? quote(name) + " is a flag, which a ship file's requirements set"
+                                                          : "unknown column " + quote(name);
+        return std::nullopt;
+    }
+    ColumnBound out{*column, {}};
+    const auto number = [&](std::string_view part) -> std::optional<double> {
+        double v = 0;
+        if (!parseNumber(part, v))
+            error = quote(part) + " is not a number";
+        else if (!std::isfinite(v))
+            error = quote(part) + " is not finite";
+        else
+            return v;
+        return std::nullopt;
+    };
+    if (parts.size() == 2) {
+        const std::optional<double> v = number(parts[1]);
+        if (!v)
+            return std::nullopt;
+        (signs[0] == "<=" ? out.bound.max : out.bound.min) = v;
+    } else {
+        const std::optional<double> a = number(parts[0]), b = a ? number(parts[2]) : std::nullopt;
+        if (!b)
+            return std::nullopt;
+        out.bound.min = signs[0] == "<=" ? a : b;
+        out.bound.max = signs[0] == "<=" ? b : a;
+    }
+    if (std::string wrong = ship::boundError(out.bound); !wrong.empty()) {
+        error = wrong;
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace trace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ship/requirements.h"
 #include "trace/options.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +25,11 @@ std::vector<std::string_view> split(std::string_view text, char sep);
 /// Figure option `name`'s values: a number, a range or a comma list. Unusable with
 /// `error` set to the one-line message when the text is bad.
 FigureValues figureValues(std::string_view name, std::string_view text, std::string& error);
+
+/// One --require text: "column<=b", "column>=a" (also "b>=column", "a<=column"),
+/// "a<=column<=b" or "b>=column>=a", spaces allowed around each part, numbers in the field
+/// grammar. On failure returns nothing with `error` set to what is wrong, to follow the text
+/// ("unknown column 'capture_tme'", "min above max", "'x' is not a number").
+std::optional<ship::ColumnBound> parseRequirement(std::string_view text, std::string& error);
 
 } // namespace trace

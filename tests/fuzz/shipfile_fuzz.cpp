@@ -1,5 +1,6 @@
 // The ship and session file reader on arbitrary bytes: it must accept or say what is
-// wrong on one line, and what it accepts must write and read back to the same figures.
+// wrong on one line, and what it accepts must write and read back to the same figures,
+// requirements and unknown keys.
 #include "ship/shipfile.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!back || !(back->ship.figures == contents->ship.figures) || back->session.has_value() != contents->session.has_value())
         std::abort();
     if (back->session && back->session->history.size() != contents->session->history.size())
+        std::abort();
+    // The requirements and the keys this version does not know come back as they were read.
+    if (!(back->ship.requirements == contents->ship.requirements))
+        std::abort();
+    if (back->session ? back->session->unknown != contents->session->unknown : back->ship.unknown != contents->ship.unknown)
         std::abort();
     return 0;
 }

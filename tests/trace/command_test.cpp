@@ -1,5 +1,6 @@
 #include "trace/trace.h"
 #include "tests/support/startingonly.h"
+#include "tests/support/tracecommand.h"
 #include "tests/support/written.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,8 @@ using testsupport::lines;
 using testsupport::TempFile;
 namespace {
 
-struct CommandResult {
-    int status;
-    std::string out, err;
-};
-
-/// trevalo-trace run in-process with `start` starting its threads.
-CommandResult command(std::vector<std::string_view> args, const platform::ThreadStarter& start = platform::startThread)
-{
-    CommandResult r{};
-    std::string* texts[] = {&r.out, &r.err};
-    char* data[2] = {};
-    std::size_t size[2] = {};
-    std::FILE* f[2] = {open_memstream(&data[0], &size[0]), open_memstream(&data[1], &size[1])};
-    r.status = trace::runCommand(args, f[0], f[1], start);
-    for (int k = 0; k < 2; ++k) {
-        std::fclose(f[k]);
-        texts[k]->assign(data[k], size[k]);
-        std::free(data[k]);
-    }
-    return r;
-}
-
+using testsupport::command;
+using testsupport::CommandResult;
 using testsupport::startingOnly;
 
 } // namespace

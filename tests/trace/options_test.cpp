@@ -154,10 +154,11 @@ TEST(TraceOptions, HelpListsEveryOptionWithItsMeaning)
         EXPECT_NE(help.find(std::string(info.meaning)), std::string::npos) << info.key;
     }
     for (const char* option : {"--frames N", "--every K", "--hash", "--summary", "--shard K/N",
-                               "--seek FIGURE=START:STOP", "--target OUTCOME=VALUE", "--samples N", "--jobs N",
-                               "--help"})
+                               "--seek FIGURE=START:STOP", "--target OUTCOME=VALUE", "--samples N", "--check",
+                               "--require REQ", "--junit REPORT", "--jobs N", "--help"})
         listed.emplace_back(option);
-    for (const char* group : {"\n\nShip:\n", "\n\nFrames:\n", "\n\nSummary:\n", "\n\nGoal seek:\n", "\n\nRunning:\n"})
+    for (const char* group : {"\n\nShip:\n", "\n\nFrames:\n", "\n\nSummary:\n", "\n\nGoal seek:\n", "\n\nRequirements:\n",
+                              "\n\nRunning:\n"})
         EXPECT_NE(help.find(group), std::string::npos) << group;
     for (const char* noise : {"Needs", "Excludes", "REQUIRED", "TEXT", "OPTIONS", "-h,"})
         EXPECT_EQ(help.find(noise), std::string::npos) << noise;

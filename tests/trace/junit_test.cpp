@@ -1,0 +1,144 @@
+#include "trace/check.h"
+#include "tests/support/tracecommand.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// The JUnit report: its layout, escaping, and a report written whole or not at all. The
+// shell test junit_report.sh checks a real report against a JUnit schema and parses it.
+
+namespace {
+
+using testsupport::command;
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The names in `dir`.
+std::vector<std::string> names(const std::filesystem::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("trevalo-junit-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "ship.json") << R"({"format": "trevalo-ship", "version": 1,
+            "requirements": {"capture_time": {"max": 30}, "delta_factors": [2]}})";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST(JUnitReport, ASuitePerFileACasePerVerdictAndEverythingEscaped)
+{
+    analysis::Verdict pass, fail;
+    pass.bound = {ship::Column::CaptureTime, {{}, 30.0}};
+    pass.value = 29.4;
+    pass.holds = true;
+    fail = pass;
+    fail.factor = 2;
+    fail.value = 35.4;
+    fail.holds = false;
+    const trace::CheckedFile files[] = {
+        {"ships/a&b <\"x\">'.json", "", {pass, fail}},
+        {"gone\x01\xff.json", "gone: No such file", {}},
+    };
+    EXPECT_EQ(trace::junitReport(files),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites name=\"trevalo-trace --check\" tests=\"3\" failures=\"1\" errors=\"1\">\n"
+              "  <testsuite name=\"ships/a&amp;b &lt;&quot;x&quot;&gt;&apos;.json\" tests=\"2\" failures=\"1\" "
+              "errors=\"0\">\n"
+              "    <testcase classname=\"ships/a&amp;b &lt;&quot;x&quot;&gt;&apos;.json\" "
+              "name=\"capture_time = 29.4, needs capture_time &lt;= 30\"/>\n"
+              "    <testcase classname=\"ships/a&amp;b &lt;&quot;x&quot;&gt;&apos;.json\" "
+              "name=\"capture_time = 35.4, needs capture_time &lt;= 30, Delta x 2\">\n"
+              "      <failure message=\"capture_time = 35.4, needs capture_time &lt;= 30, Delta x 2\" "
+              "type=\"requirement\">capture_time = 35.4, needs capture_time &lt;= 30, Delta x 2</failure>\n"
+              "    </testcase>\n"
+              "  </testsuite>\n"
+              "  <testsuite name=\"gone\\x01\\xff.json\" tests=\"1\" failures=\"0\" errors=\"1\">\n"
+              "    <testcase classname=\"gone\\x01\\xff.json\" name=\"read\">\n"
+              "      <error message=\"gone: No such file\" type=\"input\">gone: No such file</error>\n"
+              "    </testcase>\n"
+              "  </testsuite>\n"
+              "</testsuites>\n");
+}
+
+TEST_F(Report, IsWrittenForFailingShipsAndUnreadableFiles)
+{
+    const std::string report = (dir / "report.xml").string(), ship = (dir / "ship.json").string(),
+                      missing = (dir / "missing.json").string();
+    const testsupport::CommandResult r = command({"--check", ship, missing, "--junit", report});
+    EXPECT_EQ(r.status, 2);
+    const std::string text = readAll(report);
+    EXPECT_NE(text.find("tests=\"3\" failures=\"1\" errors=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<failure message=\"capture_time = 35.4, needs capture_time &lt;= 30, Delta x 2\""),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"report.xml", "ship.json"}));
+}
+
+TEST_F(Report, AFailedRunLeavesNoHalfReportAndKeepsTheOldOne)
+{
+    const std::string ship = (dir / "ship.json").string();
+    std::ofstream(dir / "old.xml") << "the last run's report";
+    std::filesystem::create_directories(dir / "folder");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* report;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a bad option", {"--require", "x<=1"}, "old.xml", 2,
+         "trevalo-trace: option --require: 'x<=1': unknown column 'x'\n"},
+        {"a report in a folder that is not there", {}, "none/report.xml", 2,
+         "trevalo-trace: the JUnit report {d}/none/report.xml: No such file or directory\n"},
+        {"a report where a folder is", {}, "folder", 2, "trevalo-trace: the JUnit report {d}/folder: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string report = (dir / c.report).string();
+        std::vector<std::string> words = {"--check", ship, "--junit", report};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        const testsupport::CommandResult r = command(std::vector<std::string_view>(words.begin(), words.end()));
+        EXPECT_EQ(r.status, c.status);
+        std::string err = c.err;
+        if (const auto at = err.find("{d}"); at != std::string::npos)
+            err.replace(at, 3, dir.string());
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "old.xml", "ship.json"}));
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+        EXPECT_EQ(readAll(dir / "old.xml"), "the last run's report");
+    }
+    // A run that works replaces the old report whole.
+    EXPECT_EQ(command({"--check", ship, "--junit", (dir / "old.xml").string()}).status, 1);
+    EXPECT_TRUE(readAll(dir / "old.xml").starts_with("<?xml"));
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "old.xml", "ship.json"}));
+}

@@ -1,0 +1,144 @@
+#include "trace/check.h"
+
+#include "platform/console.h"
+#include "trace/values.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace trace {
+
+namespace {
+
+/// A testsuite's counts.
+struct Counts {
+    std::size_t tests = 0, failures = 0, errors = 0;
+    void add(const Counts& c)
+    {
+        tests += c.tests;
+        failures += c.failures;
+        errors += c.errors;
+    }
+};
+
+Counts countsOf(const CheckedFile& file)
+{
+    if (!file.error.empty())
+        return {1, 0, 1};
+    Counts c;
+    c.tests = file.verdicts.size();
+    for (const analysis::Verdict& v : file.verdicts)
+        c.failures += v.holds ? 0 : 1;
+    return c;
+}
+
+std::string countAttributes(const Counts& c)
+{
+    return " tests=\"" + std::to_string(c.tests) + "\" failures=\"" + std::to_string(c.failures) + "\" errors=\"" +
+           std::to_string(c.errors) + "\"";
+}
+
+} // namespace
+
+std::string xmlText(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default:
+            if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f) {
+                constexpr char Hex[] = "0123456789abcdef";
+                escaped += "\\x";
+                escaped += Hex[u >> 4];
+                escaped += Hex[u & 15];
+            } else {
+                escaped += c;
+            }
+        }
+    }
+    return platform::wellFormedText(escaped);
+}
+
+std::string junitReport(std::span<const CheckedFile> files)
+{
+    Counts all;
+    std::string body;
+    for (const CheckedFile& file : files) {
+        const Counts c = countsOf(file);
+        all.add(c);
+        const std::string name = xmlText(file.name);
+        body += "  <testsuite name=\"" + name + "\"" + countAttributes(c) + ">\n";
+        if (!file.error.empty()) {
+            const std::string error = xmlText(file.error);
+            body += "    <testcase classname=\"" + name + "\" name=\"read\">\n      <error message=\"" + error +
+                    "\" type=\"input\">" + error + "</error>\n    </testcase>\n";
+        }
+        for (const analysis::Verdict& v : file.verdicts) {
+            const std::string text = xmlText(verdictText(v));
+            body += "    <testcase classname=\"" + name + "\" name=\"" + text + "\"";
+            if (v.holds)
+                body += "/>\n";
+            else
+                body += ">\n      <failure message=\"" + text + "\" type=\"requirement\">" + text +
+                        "</failure>\n    </testcase>\n";
+        }
+        body += "  </testsuite>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"trevalo-trace --check\"" +
+           countAttributes(all) + ">\n" + body + "</testsuites>\n";
+}
+
+bool replaceFile(const std::string& path, std::string_view text, std::string& error)
+{
+    // The temporary file sits beside the report, so that the rename stays on one file system
+    // and so is whole or nothing.
+    std::string temporary;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+#if defined(_WIN32)
+        // The Windows C library has no "x"; the process number keeps the name apart.
+        file.reset(std::fopen(temporary.c_str(), "wb"));
+#else
+        // "x": never opens a file that is already there (another run's).
+        file.reset(std::fopen(temporary.c_str(), "wbx"));
+#endif
+        if (!file && errno != EEXIST)
+            break;
+    }
+    if (!file) {
+        error = oneLine(path + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                       std::fflush(file.get()) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!wrote || !closed) {
+        error = oneLine(path + ": " + std::strerror(wrote ? errno : writeErrno));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        error = oneLine(path + ": " + ec.message());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace trace

@@ -57,9 +57,10 @@ std::optional<ShipVerdict> judge(const ship::Requirements& requirements, const m
         v.holds = false;
         if (!row.failure.empty())
             row.failure += "; ";
-        row.failure += verdict.columnText() + " " + verdict.valueText() + ", wanted " + verdict.requirementText();
+        // In the words of trevalo-trace --check's lines.
+        row.failure += verdict.columnText() + " = " + verdict.valueText() + ", needs " + verdict.requirementText();
         if (verdict.factor != 1)
-            row.failure += ", with Delta x " + ship::numberText(verdict.factor);
+            row.failure += ", Delta x " + ship::numberText(verdict.factor);
     }
     return v;
 }

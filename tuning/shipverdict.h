@@ -14,8 +14,9 @@ namespace tuning {
 struct RequirementRow {
     std::string requirement; ///< "capture_time <= 20", "settled", "not inside"
     bool holds = true;       ///< for every factor checked
-    /// Each failing factor's value against the requirement: "capture_time 25.3, wanted
-    /// capture_time <= 20, with Delta x 2"; joined by "; ". Empty when it holds.
+    /// Each failing factor's value against the requirement, as trevalo-trace --check says
+    /// it: "capture_time = 25.3, needs capture_time <= 20, Delta x 2"; joined by "; ".
+    /// Empty when it holds.
     std::string failure;
 };
 

@@ -35,10 +35,10 @@ TEST(ShipVerdict, RowsHoldForEveryFactorAndNameWhatFails)
     };
     const Case cases[] = {
         {"holds", 20, {}, true, "", 0},
-        {"fails at Delta", 5, {}, false, "capture_time 10, wanted capture_time <= 5", 0},
-        {"fails with Delta x 2 only", 15, {0.5, 2}, false, "capture_time 20, wanted capture_time <= 15, with Delta x 2", 2},
+        {"fails at Delta", 5, {}, false, "capture_time = 10, needs capture_time <= 5", 0},
+        {"fails with Delta x 2 only", 15, {0.5, 2}, false, "capture_time = 20, needs capture_time <= 15, Delta x 2", 2},
         {"fails with both", 4, {0.5}, false,
-         "capture_time 10, wanted capture_time <= 4; capture_time 5, wanted capture_time <= 4, with Delta x 0.5", 1},
+         "capture_time = 10, needs capture_time <= 4; capture_time = 5, needs capture_time <= 4, Delta x 0.5", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -232,8 +232,8 @@ TEST_F(Requirements, TheTableAndTheHistorySayPassOrFailWithTheFailingValueInTheT
     };
     const Case cases[] = {
         {"pass", captureWithin(1e6), "\u2713 pass", ""},
-        {"fail", captureWithin(0.001), "\u2717 fail", "wanted capture_time <= 0.001"},
-        {"fail with a factor", captureWithin(1e6, {1e-300}), "\u2717 fail", "with Delta x 1e-300"},
+        {"fail", captureWithin(0.001), "\u2717 fail", "needs capture_time <= 0.001"},
+        {"fail with a factor", captureWithin(1e6, {1e-300}), "\u2717 fail", ", Delta x 1e-300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -81,6 +81,7 @@ void CKeshDlg::openAnalysis()
         }
         // From here on the ship's name is the workbench's, where it is shown and edited.
         analysis_->workbench()->setShipName(shipName_);
+        analysis_->workbench()->setRequirements(requirements_);
     }
     analysis_->show();
     analysis_->raise();
@@ -138,8 +139,10 @@ void CKeshDlg::setSessionFolder(const QString& folder)
             session = *session_;
         else
             session.current = figures();
-        if (!analysis_)
+        if (!analysis_) {
             session.name = shipName_;
+            session.requirements = requirements_;
+        }
         return session;
     });
 }
@@ -241,6 +244,7 @@ void CKeshDlg::applyStartupFields()
 void CKeshDlg::openSession(const ship::Session& session, bool saved)
 {
     shipName_ = session.name;
+    requirements_ = session.requirements;
     if (analysis_) {
         analysis_->loadSession(session, saved);
     } else {
@@ -263,8 +267,12 @@ bool CKeshDlg::openFile(const QString& path)
         return false;
     shipName_ = contents->ship.name;
     shipNote_ = contents->ship.note;
-    if (analysis_)
+    requirements_ = contents->ship.requirements;
+    shipUnknown_ = contents->ship.unknown;
+    if (analysis_) {
         analysis_->workbench()->setShipName(shipName_);
+        analysis_->workbench()->setRequirements(requirements_);
+    }
     setFigures(contents->ship.figures);
     if (contents->session)
         openSession(*contents->session);
@@ -275,7 +283,8 @@ std::optional<std::string> CKeshDlg::shipText(const QString& title)
 {
     std::string error;
     const std::string name = analysis_ ? analysis_->workbench()->shipName() : shipName_;
-    auto text = ship::writeShip({name, shipNote_, figures()}, error);
+    const ship::Requirements& requirements = analysis_ ? analysis_->workbench()->requirements() : requirements_;
+    auto text = ship::writeShip({name, shipNote_, figures(), requirements, shipUnknown_}, error);
     if (!text)
         QMessageBox::warning(this, title, QString::fromStdString(error));
     return text;

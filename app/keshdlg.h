@@ -95,6 +95,9 @@ private:
     SessionStore* store_ = nullptr; ///< a child, or null
     std::string shipName_; ///< of the file opened last; the workbench's once the window is open
     std::string shipNote_;
+    /// Of the file opened last; the workbench's once the window is open.
+    ship::Requirements requirements_;
+    ship::UnknownKeys shipUnknown_; ///< the ship file's keys this version does not know, written back
     QIcon appIcon;
     std::uintptr_t gdiplusToken = 0;
 };

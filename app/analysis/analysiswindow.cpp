@@ -4,6 +4,7 @@
 #include "app/analysis/fileactions.h"
 #include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
+#include "app/map/maprequirements.h"
 #include "app/map/mapview.h"
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/pathplot.h"
@@ -344,6 +345,11 @@ void AnalysisWindow::openMap()
     if (!map_) {
         map_ = new MapView(dialog_, this);
         map_->setShipName([this] { return workbench_->shipName(); });
+        // The map judges its cells by the workbench's requirements, as they are edited.
+        map_->requirements()->setRequirements(workbench_->requirements());
+        connect(workbench_, &WorkbenchController::changed, map_, [this] {
+            map_->requirements()->setRequirements(workbench_->requirements());
+        });
     }
     map_->show();
     map_->raise();

@@ -48,12 +48,6 @@ std::size_t cellOfPixel(int offset, std::size_t n, int length)
     return std::min(n - 1, static_cast<std::size_t>(std::max(offset, 0)) * n / static_cast<std::size_t>(length));
 }
 
-/// The first pixel (counted as for cellOfPixel) that shows cell k of n; k = n gives `length`.
-int firstPixelOf(std::size_t k, std::size_t n, int length)
-{
-    return static_cast<int>((k * static_cast<std::size_t>(length) + n - 1) / n);
-}
-
 QString axisTitle(const analysis::Axis& a)
 {
     return figureTitle(a.figure) + (a.scale == analysis::AxisScale::Log ? QStringLiteral(" (log)") : QString());
@@ -91,6 +85,11 @@ QString outcomeNumber(analysis::Outcome outcome, double v)
 QString outcomeText(analysis::Outcome outcome, double v)
 {
     return outcomeNumber(outcome, v) + (inPercent(outcome) ? QStringLiteral(" %") : QString());
+}
+
+int firstPixelOf(std::size_t k, std::size_t n, int length)
+{
+    return static_cast<int>((k * static_cast<std::size_t>(length) + n - 1) / n);
 }
 
 MapCanvas::MapCanvas(QWidget* parent)
@@ -255,6 +254,8 @@ void MapCanvas::draw(QPainter& p) const
         p.drawRect(QRect(plot.left() + x0, plot.bottom() + 1 - y1, x1 - x0, y1 - y0));
     }
 
+    drawRequirements(p, plot);
+
     p.setRenderHint(QPainter::Antialiasing);
     const auto toScreen = [&](double ci, double cj) {
         return QPointF(plot.left() + (ci + 0.5) * cw, plot.bottom() + 1 - (cj + 0.5) * ch);
@@ -366,6 +367,7 @@ void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
     p.drawLine(QPointF(lx + 4, ly + 12), QPointF(lx + 14, ly + 2));
     p.setPen(palette().text().color());
     p.drawText(QPointF(lx + 24, ly + fm.ascent()), QStringLiteral("current figures"));
+    ly = drawRequirementsLegend(p, lx, ly);
     if (target_) {
         ly += 20;
         p.setPen(QPen(ContourColour, 2));

@@ -25,6 +25,9 @@ bool inPercent(analysis::Outcome outcome);
 /// A value of `outcome` (as the summary holds it) as the window shows it, with its unit
 /// where it has one: "1.2 %" for an offset of 0.012, "6283.19" for a period.
 QString outcomeText(analysis::Outcome outcome, double v);
+/// The first pixel (counted from the plot's left or bottom edge, of `length`) that shows
+/// cell k of n; k = n gives `length`. Drawing and pointing both go by it.
+int firstPixelOf(std::size_t k, std::size_t n, int length);
 
 /// Draws a map: its cells in viridis with the cells that did not settle hatched, the
 /// target's contour, a cross at the current figures, the axes, the colour bar and the
@@ -47,6 +50,14 @@ public:
     void setTarget(std::optional<double> target);
     /// Where the cross stands, or none.
     void setCross(std::optional<motion::ShipFigures> figures);
+    /// Which cells of the grid shown meet the ship's requirements (as Grid::cells; empty:
+    /// no requirements): those that fail are dimmed, the region where all hold outlined.
+    /// `factorsLeftOut` when the requirements ask for Delta factors, which a cell's one run
+    /// cannot tell: the legend says so.
+    void setPassing(std::vector<bool> passing, bool factorsLeftOut);
+    const std::vector<bool>& passing() const { return passing_; }
+    /// The outline of the region where all requirements hold, in cell coordinates.
+    const std::vector<analysis::Segment>& outline() const { return outline_; }
 
     /// The rectangle the cells fill.
     QRect plotRect() const { return rect().adjusted(78, 14, -230, -52); }
@@ -70,12 +81,19 @@ private:
     void rebuild();
     void drawAxes(QPainter& p, const QRect& plot) const;
     void drawScale(QPainter& p, const QRect& plot) const;
+    /// Dims the failing cells and outlines the passing region.
+    void drawRequirements(QPainter& p, const QRect& plot) const;
+    /// The legend's lines for the requirements, from `y` down; returns the next line's y.
+    int drawRequirementsLegend(QPainter& p, int x, int y) const;
 
     std::shared_ptr<const analysis::Grid> grid_;
     analysis::Outcome colour_ = analysis::Outcome::Offset;
     std::optional<double> target_;
     std::optional<motion::ShipFigures> cross_;
     bool coarse_ = false;
+    std::vector<bool> passing_;
+    std::vector<analysis::Segment> outline_;
+    bool factorsLeftOut_ = false;
 
     // Worked out by rebuild().
     QImage cells_;                          ///< a pixel a cell, the top row the highest up value

@@ -1,6 +1,7 @@
 #include "app/map/mapview.h"
 
 #include "app/map/mapcanvas.h"
+#include "app/map/maprequirements.h"
 #include "app/map/seekinput.h"
 #include "run/fieldtext.h"
 #include "run/rundialog.h"
@@ -143,6 +144,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     target_->setPlaceholderText(QStringLiteral("none"));
     target_->setMaximumWidth(90);
     seek_ = new QPushButton(QStringLiteral("Seek..."));
+    requirements_ = new MapRequirements(canvas_, dialog, [this](const QString& text) { note(text); }, this);
     auto* saveCsv = new QPushButton(QStringLiteral("Save map as CSV..."));
     auto* savePng = new QPushButton(QStringLiteral("Save map as PNG..."));
     progress_ = new QProgressBar;
@@ -181,6 +183,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     colourRow->addWidget(targetLabel_);
     colourRow->addWidget(target_);
     colourRow->addWidget(seek_);
+    colourRow->addWidget(requirements_->button());
     colourRow->addStretch();
     colourRow->addWidget(saveCsv);
     colourRow->addWidget(savePng);
@@ -429,6 +432,7 @@ void MapView::gridDone(platform::JobRunner<analysis::Grid>::Outcome outcome)
     const bool coarse = computingCoarse_;
     shownCoarse_ = coarse;
     canvas_->setGrid(std::make_shared<const analysis::Grid>(std::move(*outcome.result)), coarse);
+    requirements_->gridShown();
     if (coarse && full_)
         startGrid(*std::exchange(full_, std::nullopt), false);
     else

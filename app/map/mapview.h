@@ -18,6 +18,7 @@
 #include <utility>
 
 class MapCanvas;
+class MapRequirements;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -122,6 +123,10 @@ public:
     /// Where the ship's name for that caption comes from (the workbench's).
     void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }
 
+    /// The ship's requirements on the map: the cells that fail them dimmed, the region
+    /// where all hold outlined, and Nearest passing ship (see MapRequirements).
+    MapRequirements* requirements() const { return requirements_; }
+
     /// Asks for a seek's figure, range, column and target, starts it and offers its answers.
     void seekDialog();
     /// Starts a seek off the user-interface thread; seekFinished() tells its answers.
@@ -189,6 +194,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* waiting_ = nullptr;
+    MapRequirements* requirements_ = nullptr;
 
     std::uint64_t starts_ = 0;
     std::function<std::string()> shipName_;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "tuning/comparison.h"
+#include "tuning/shipverdict.h"
 
 #include <QTableWidget>
 
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 /// The comparison table: a column for the current figures and one per pin, a row for
 /// each figure typed and each settled figure; every column but the baseline's also shows
@@ -19,6 +22,17 @@ public:
 
     /// Shows `subjects` compared with subjects[baseline] (none: values only).
     void setSubjects(std::span<const tuning::Subject> subjects, std::optional<std::size_t> baseline);
+
+    /// A column's verdict against the ship's requirements: none while its summary (or,
+    /// with `judging`, the verdict itself) is on its way.
+    struct ColumnVerdict {
+        std::optional<tuning::ShipVerdict> verdict;
+        bool judging = false;
+    };
+    /// Rows under the figures, one per requirement (`requirements`, their texts) and one
+    /// for all of them, each cell "✓ pass" or "✗ fail" with the failing values and bounds
+    /// in its tooltip; no rows without requirements. `columns` in the order of the subjects.
+    void setVerdicts(const std::vector<std::string>& requirements, const std::vector<ColumnVerdict>& columns);
 
     /// Wide enough for the row labels whole.
     QSize minimumSizeHint() const override;

@@ -80,9 +80,9 @@ void HistoryView::showHistory(const tuning::History& history, const std::map<std
             title = QString::fromStdString(e.name) + ": " + title;
         if (baseline == i)
             title += QStringLiteral(" (baseline)");
-        const QString text = title + "\n" + glance(e);
+        const QString text = title + "\n" + glance(e) + verdictText(e.id);
         it->setText(text);
-        it->setToolTip(QString::fromStdString(e.note));
+        it->setToolTip(tip(e));
         const auto slot = pinSlots.find(e.id);
         it->setIcon(slot != pinSlots.end() ? swatch(slot->second) : QIcon());
         QFont font = it->font();

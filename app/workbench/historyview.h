@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tuning/history.h"
+#include "tuning/shipverdict.h"
 
 #include <QListWidget>
 
@@ -26,6 +27,11 @@ public:
     /// The text of an entry's settled figures at a glance.
     static QString glance(const tuning::Entry& entry);
 
+    /// The entries' verdicts against the ship's requirements, by entry id (none while one is
+    /// worked out), shown from the next showHistory(); `any` false when there are no
+    /// requirements to judge by.
+    void setVerdicts(std::map<std::uint64_t, std::optional<tuning::ShipVerdict>> verdicts, bool any);
+
 signals:
     /// The user selected the entry at `index`.
     void entrySelected(std::size_t index);
@@ -38,7 +44,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// ", ✓ pass" after the glance, or nothing without requirements.
+    QString verdictText(std::uint64_t id) const;
+    /// The note, and each failing requirement with its value.
+    QString tip(const tuning::Entry& entry) const;
+
     bool filling_ = false;
+    std::map<std::uint64_t, std::optional<tuning::ShipVerdict>> verdicts_;
+    bool judged_ = false;
 };
 
 /// Asks for an entry's name and note in a small dialog over `parent`; true when accepted.

@@ -3,6 +3,8 @@
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/requirementspanel.h"
+#include "app/workbench/shiprequirements.h"
 #include "app/workbench/shipnamebox.h"
 #include "platform/savefile.h"
 #include "run/rundialog.h"
@@ -59,9 +61,17 @@ WorkbenchController::WorkbenchController(QWidget* window, run::RunDialog* dialog
     historyLayout->addWidget(shipName_);
     historyLayout->addWidget(new QLabel(QStringLiteral("History (newest first)")));
     historyLayout->addWidget(historyView_);
+    requirements_ = new ShipRequirements(this);
+    connect(requirements_, &ShipRequirements::edited, this, [this] {
+        unsaved_ = true;
+        showVerdicts();
+        emit changed();
+    });
+    connect(requirements_, &ShipRequirements::verdictsChanged, this, &WorkbenchController::showVerdicts);
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(historyBox);
     splitter->addWidget(comparisonView_);
+    splitter->addWidget(requirements_->panel());
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
     // No narrower than the table's row labels (its minimum size): on a small screen the
@@ -135,6 +145,8 @@ void WorkbenchController::record(const ship::Figures& figures, bool mayAmend)
     shownId_ = entries[index].id;
     if (!first && (entries.front().id != newest || entries.front().label != label))
         unsaved_ = true;
+    if (entries.front().id != newest)
+        requirements_->figuresRecorded();
 }
 
 void WorkbenchController::attach(const Analysed& result)
@@ -195,8 +207,6 @@ void WorkbenchController::refresh()
     if (shownId_ && !history_.indexOf(*shownId_))
         shownId_.reset();
 
-    historyView_->showHistory(history_, slots_, shownId_);
-
     // The pins' series are drawn again only when a pin, its name or its series changed:
     // adding chart series costs more than a keystroke should.
     std::vector<PinnedSeries> pins = pinnedSeries();
@@ -228,17 +238,19 @@ void WorkbenchController::refresh()
         subjects.push_back({legendName(entries[index]), entries[index].figures, entries[index].summary});
     }
     comparisonView_->setSubjects(subjects, baseline);
+    subjects_ = std::move(subjects);
+    showVerdicts(); // shows the history too
     emit changed();
 }
 
 bool WorkbenchController::undo()
 {
-    return showCursor(history_.undo());
+    return requirements_->undo([this] { return showCursor(history_.undo()); });
 }
 
 bool WorkbenchController::redo()
 {
-    return showCursor(history_.redo());
+    return requirements_->redo([this] { return showCursor(history_.redo()); });
 }
 
 bool WorkbenchController::showCursor(const std::optional<ship::Figures>& figures)
@@ -362,6 +374,7 @@ ship::Session WorkbenchController::session() const
 {
     ship::Session session = history_.toSession(dialogFigures());
     session.name = shipName_->name();
+    session.requirements = requirements_->current();
     return session;
 }
 
@@ -385,6 +398,7 @@ void WorkbenchController::loadSession(const ship::Session& session, bool saved)
 {
     history_.load(session);
     setShipName(session.name);
+    requirements_->reset(session.requirements);
     unsaved_ = !saved && !session.history.empty();
     kept_.clear();
     slots_.clear();

@@ -3,6 +3,7 @@
 #include "app/workbench/entryseries.h"
 #include "app/workbench/pinoverlay.h"
 #include "platform/jobrunner.h"
+#include "tuning/comparison.h"
 #include "tuning/history.h"
 
 #include <QObject>
@@ -20,6 +21,8 @@
 class ComparisonView;
 class HistoryView;
 class PathPlot;
+class RequirementsPanel;
+class ShipRequirements;
 class QChart;
 class QLineEdit;
 class ShipNameBox;
@@ -67,6 +70,13 @@ public:
     ComparisonView* comparisonView() const { return comparisonView_; }
     PathPlot* pathPlot() const { return pathPlot_; }
     PinOverlay* overlay() const { return overlay_; }
+    RequirementsPanel* requirementsPanel() const;
+    /// The ship's requirements in force (a file's "requirements", as edited since).
+    const ship::Requirements& requirements() const;
+    /// Puts a file's requirements in force: nothing to undo, nothing left unsaved.
+    void setRequirements(const ship::Requirements& requirements);
+    /// The verdicts of the ships shown (ShipRequirements).
+    ShipRequirements* shipRequirements() const { return requirements_; }
 
     const tuning::History& history() const { return history_; }
     void setClock(Clock clock) { clock_ = std::move(clock); }
@@ -138,6 +148,8 @@ private:
     void attach(const Analysed& result);
     void runStarted();
     void refresh();
+    /// Shows the verdicts of the entries and the table's columns, asking for those missing.
+    void showVerdicts();
     void editEntry(std::size_t index);
     void contextMenu(const QPoint& at);
     std::vector<PinnedSeries> pinnedSeries() const;
@@ -168,6 +180,7 @@ private:
     std::vector<std::pair<std::uint64_t, const EntrySeries*>> drawnPins_;
     std::vector<std::string> drawnNames_;
     std::set<std::uint64_t> tried_; ///< loaded entries whose analysis has been asked for
+    std::vector<tuning::Subject> subjects_; ///< the table's columns
     bool unsaved_ = false;
 
     QWidget* panel_ = nullptr;
@@ -176,6 +189,7 @@ private:
     ComparisonView* comparisonView_ = nullptr;
     PathPlot* pathPlot_ = nullptr;
     PinOverlay* overlay_ = nullptr;
+    ShipRequirements* requirements_ = nullptr;
 
     // Last, so that it goes first: it stops and joins its thread.
     platform::JobRunner<Analysed> recompute_;

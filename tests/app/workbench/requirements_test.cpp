@@ -1,0 +1,257 @@
+// The ship's requirements in the workbench: the panel, the window's undo, files and
+// sessions, and the verdicts in the comparison table and the history list.
+#include "app/workbench/comparisonview.h"
+#include "app/workbench/historyview.h"
+#include "app/workbench/requirementspanel.h"
+#include "app/workbench/shiprequirements.h"
+#include "app/workbench/workbenchcontroller.h"
+#include "res/resource.h"
+#include "ship/shipfile.h"
+#include "tests/support/analysisfixture.h"
+#include "tests/support/modal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using testsupport::waitUntil;
+using namespace std::chrono_literals;
+
+namespace {
+
+ship::Requirements captureWithin(double seconds, std::vector<double> factors = {})
+{
+    ship::Requirements r;
+    r.bounds.push_back({ship::Column::CaptureTime, {std::nullopt, seconds}});
+    r.inside = false;
+    r.deltaFactors = std::move(factors);
+    return r;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class Requirements : public testsupport::AnalysisFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        bench = win->workbench();
+        bench->setClock([this] { return now; });
+        panel = bench->requirementsPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(settled());
+    }
+
+    /// The comparison table's row of all requirements, or -1 when it has none.
+    int allRow() const
+    {
+        QTableWidget* t = bench->comparisonView();
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (t->verticalHeaderItem(r) && t->verticalHeaderItem(r)->text() == "All requirements")
+                return r;
+        return -1;
+    }
+    /// The text of the table's cell of all requirements in `column`, once judged.
+    QString allCell(int column)
+    {
+        QString text;
+        EXPECT_TRUE(waitUntil([&] {
+            const int row = allRow();
+            const QTableWidgetItem* item = row >= 0 ? bench->comparisonView()->item(row, column) : nullptr;
+            text = item ? item->text() : QString();
+            return !text.isEmpty() && text != "checking..." && text != "-";
+        }));
+        return text;
+    }
+    /// Types into a bound's edit box of row `row` and leaves it, as a user does.
+    void setBound(int row, int part, const char* text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(panel->table()->cellWidget(row, part));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromUtf8(text));
+        emit edit->editingFinished();
+    }
+    void press(QKeyCombination key)
+    {
+        QApplication::setActiveWindow(win);
+        QTest::keySequence(win, QKeySequence(key));
+    }
+
+    WorkbenchController* bench = nullptr;
+    RequirementsPanel* panel = nullptr;
+    tuning::Time now{};
+};
+
+} // namespace
+
+TEST_F(Requirements, EditsComeIntoForceAndTheWindowsUndoTakesThemBackInTurnWithFigures)
+{
+    panel->addRow(); // capture_time, no bound yet
+    ASSERT_EQ(panel->table()->rowCount(), 1);
+    setBound(0, 2, "20");
+    EXPECT_EQ(bench->requirements().bounds.size(), 1u);
+    EXPECT_EQ(bench->requirements().bounds[0].bound.max, 20.0);
+    now += 10s;
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    setBound(0, 1, "2.5e0"); // read as the dialog reads a field
+
+    const ship::Requirements both{{{ship::Column::CaptureTime, {2.5, 20.0}}}, {}, {}, {}};
+    EXPECT_EQ(bench->requirements(), both);
+    // Back: the min, then the figures, then the max, then the row.
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(bench->requirements().bounds.at(0).bound.min, std::nullopt);
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "0.5");
+    press(Qt::CTRL | Qt::Key_Z);
+    ASSERT_TRUE(settled());
+    EXPECT_NE(field(IDC_AGILITY)->text(), "0.5");
+    EXPECT_EQ(bench->requirements().bounds.at(0).bound.max, 20.0);
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(bench->requirements().bounds.at(0).bound.max, std::nullopt);
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_TRUE(bench->requirements().empty());
+    EXPECT_EQ(panel->table()->rowCount(), 0); // the panel shows what is in force
+    // And forward again, in the same order.
+    for (int k = 0; k < 4; ++k)
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(bench->requirements(), both);
+    EXPECT_EQ(field(IDC_AGILITY)->text(), "0.5");
+    EXPECT_TRUE(bench->unsaved());
+}
+
+TEST_F(Requirements, WhatAFileCannotHoldIsToldAndNotInForce)
+{
+    bench->setRequirements(captureWithin(20));
+    struct Case {
+        int part;
+        const char* text;
+        const char* told;
+    };
+    const Case cases[] = {
+        {1, "30", "min above max"},
+        {1, "abc", "is not a number"},
+        {2, "1e999", "not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setBound(0, c.part, c.text);
+        EXPECT_TRUE(panel->problem().contains(QString::fromUtf8(c.told))) << panel->problem().toStdString();
+        EXPECT_EQ(bench->requirements(), captureWithin(20));
+        setBound(0, 1, "");
+        setBound(0, 2, "20");
+        EXPECT_TRUE(panel->problem().isEmpty());
+    }
+    panel->factorsEdit()->setText("0.5, 0");
+    emit panel->factorsEdit()->editingFinished();
+    EXPECT_FALSE(panel->problem().isEmpty());
+    EXPECT_TRUE(bench->requirements().deltaFactors.empty());
+}
+
+TEST_F(Requirements, AShipFileRoundTripsThroughTheDialogWithItsRequirementsAndOtherKeys)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "racer.json", R"({"format": "trevalo-ship", "version": 1, "name": "Racer",
+        "figures": {"maxspeed": 9870, "agility": 2.029725},
+        "game": {"tag": "racer-7", "list": [1, 2]},
+        "requirements": {"capture_time": {"max": 20}, "wobble": {"min": 0, "max": 0.05}, "settled": true,
+                         "inside": false, "delta_factors": [0.5, 2]},
+        "build": 42})");
+    ASSERT_TRUE(dlg.openFile(path));
+    const ship::Requirements r = bench->requirements();
+    ASSERT_EQ(r.bounds.size(), 2u);
+    EXPECT_EQ(r.deltaFactors, (std::vector<double>{0.5, 2}));
+    EXPECT_EQ(panel->table()->rowCount(), 2);
+    EXPECT_EQ(panel->factorsEdit()->text(), "0.5, 2");
+    EXPECT_EQ(panel->settledBox()->currentText(), "settled");
+    EXPECT_EQ(panel->insideBox()->currentText(), "not inside");
+    EXPECT_FALSE(bench->unsaved());
+
+    const QString saved = dir.filePath("saved.json");
+    ASSERT_TRUE(dlg.saveFigures(saved));
+    std::string error;
+    const auto back = ship::readFile(QFile::encodeName(saved).toStdString(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->ship.requirements, r);
+    EXPECT_EQ(back->ship.name, "Racer");
+    const auto unknown = [&](const char* key) {
+        for (const auto& [k, v] : back->ship.unknown)
+            if (k == key)
+                return v;
+        return std::string("<missing>");
+    };
+    EXPECT_EQ(back->ship.unknown.size(), 2u);
+    EXPECT_EQ(unknown("build"), "42");
+    EXPECT_EQ(unknown("game"), R"({"list":[1,2],"tag":"racer-7"})");
+    EXPECT_TRUE(readAll(saved).contains("racer-7"));
+
+    // An edit goes into the next save; a session keeps the requirements too.
+    bench->setRequirements(captureWithin(15));
+    ASSERT_TRUE(dlg.saveFigures(saved));
+    EXPECT_EQ(ship::readFile(QFile::encodeName(saved).toStdString(), error)->ship.requirements, captureWithin(15));
+    EXPECT_EQ(bench->session().requirements, captureWithin(15));
+    const QString session = dir.filePath("session.json");
+    QString why;
+    ASSERT_TRUE(bench->saveSessionTo(session, why)) << why.toStdString();
+    bench->setRequirements({});
+    ASSERT_TRUE(dlg.openFile(session));
+    EXPECT_EQ(bench->requirements(), captureWithin(15));
+    EXPECT_EQ(panel->table()->rowCount(), 1);
+}
+
+TEST_F(Requirements, TheTableAndTheHistorySayPassOrFailWithTheFailingValueInTheTooltip)
+{
+    struct Case {
+        const char* what;
+        ship::Requirements r;
+        const char* word;
+        const char* tip; ///< in the tooltip of the failing cell
+    };
+    const Case cases[] = {
+        {"pass", captureWithin(1e6), "\u2713 pass", ""},
+        {"fail", captureWithin(0.001), "\u2717 fail", "needs capture_time <= 0.001"},
+        {"fail with a factor", captureWithin(1e6, {1e-300}), "\u2717 fail", ", Delta x 1e-300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench->setRequirements(c.r);
+        EXPECT_EQ(allCell(0), QString::fromUtf8(c.word));
+        const QTableWidgetItem* capture = bench->comparisonView()->item(allRow() - 2, 0);
+        ASSERT_NE(capture, nullptr);
+        EXPECT_EQ(bench->comparisonView()->verticalHeaderItem(allRow() - 2)->text(), "capture_time <= " +
+                                                                                         QString::fromStdString(ship::numberText(*c.r.bounds[0].bound.max)));
+        EXPECT_TRUE(capture->toolTip().contains(QString::fromUtf8(c.tip))) << capture->toolTip().toStdString();
+        const QListWidgetItem* entry = bench->historyView()->item(0);
+        EXPECT_TRUE(entry->text().endsWith(QString::fromUtf8(c.word))) << entry->text().toStdString();
+        if (std::string_view(c.word) != "\u2713 pass") {
+            EXPECT_TRUE(entry->toolTip().contains(QString::fromUtf8(c.tip))) << entry->toolTip().toStdString();
+        }
+    }
+    // No requirements: no rows, no words.
+    bench->setRequirements({});
+    EXPECT_EQ(allRow(), -1);
+    EXPECT_FALSE(bench->historyView()->item(0)->text().contains("pass"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "analysis/orbit.h"
+#include "ship/requirements.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tuning {
+
+/// One requirement of a ship, judged over every Delta factor its requirements check.
+struct RequirementRow {
+    std::string requirement; ///< "capture_time <= 20", "settled", "not inside"
+    bool holds = true;       ///< for every factor checked
+    /// Each failing factor's value against the requirement, as trevalo-trace --check says
+    /// it: "capture_time = 25.3, needs capture_time <= 20, Delta x 2"; joined by "; ".
+    /// Empty when it holds.
+    std::string failure;
+};
+
+/// What the window shows of a ship against its requirements.
+struct ShipVerdict {
+    std::vector<RequirementRow> rows; ///< the bounds in order, then settled, then inside
+    bool holds = true;                ///< every row holds
+};
+
+/// The mark and the word of a verdict, never colour alone: "✓ pass" or "✗ fail".
+std::string verdictWord(bool holds);
+
+/// The requirements' texts in the order of ShipVerdict::rows.
+std::vector<std::string> requirementTexts(const ship::Requirements& requirements);
+
+/// A Delta factor's run: the summary of `figures` (Delta already multiplied), none when it
+/// was cancelled. Any thread.
+using FactorRun = std::function<std::optional<analysis::Summary>(const motion::ShipFigures& figures)>;
+
+/// Judges the ship `figures` whose run gave `summary` against `requirements`: the summary
+/// itself for Delta, `run` for each other Delta factor. None when a run was cancelled.
+std::optional<ShipVerdict> judge(const ship::Requirements& requirements, const motion::ShipFigures& figures,
+                                 const analysis::Summary& summary, const FactorRun& run);
+
+} // namespace tuning

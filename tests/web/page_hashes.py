@@ -7,7 +7,7 @@ is refused with a message and leaves the ship shown.
 
   page_hashes.py TREVALO_TRACE INDEX_HTML CHROMEDRIVER CHROMIUM [SCREENSHOT_PNG]
 
-Exits 77 (skipped) without chromedriver or Chromium. Waits are bounded only to tell a hang
+Fails, naming what is missing, without chromedriver or Chromium. Waits are bounded only to tell a hang
 (60 s; the page is ready in well under a second)."""
 
 import base64

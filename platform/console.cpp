@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE // fopencookie
+#endif
 #include "platform/console.h"
 
 #if defined(_WIN32)
@@ -17,7 +20,15 @@
 #include <emscripten.h>
 #include <unistd.h>
 #else
+#include <poll.h>
 #include <unistd.h>
+#endif
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <thread>
 #endif
 
 namespace platform {
@@ -116,6 +127,90 @@ std::string wellFormedText(std::string_view text)
     }
     return out;
 }
+
+#if defined(_WIN32)
+
+std::FILE* openPatientStream(int)
+{
+    errno = ENOSYS;
+    return nullptr;
+}
+
+#else
+
+namespace {
+
+/// What a patient stream owns: its file (not closed with it) and its buffer, larger than the C
+/// library's default so that a long output takes few writes (under Node each is a call into
+/// JavaScript).
+struct PatientFile {
+    int fd;
+    char buffer[1 << 16];
+};
+
+/// Waits until `fd` may take more bytes, or has failed (the next write then says how).
+void waitForRoom(int fd)
+{
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's poll calls every file ready at once; Node offers no wait on a pipe.
+    (void)fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#else
+    pollfd p{fd, POLLOUT, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+#endif
+}
+
+ssize_t writePatiently(void* cookie, const char* data, std::size_t size)
+{
+    const int fd = static_cast<PatientFile*>(cookie)->fd;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitForRoom(fd);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0)
+                errno = EIO;
+            return -1;
+        }
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int closePatiently(void* cookie)
+{
+    delete static_cast<PatientFile*>(cookie);
+    return 0;
+}
+
+} // namespace
+
+std::FILE* openPatientStream(int fd)
+{
+    auto* file = new (std::nothrow) PatientFile{fd, {}};
+    if (!file) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    cookie_io_functions_t calls{};
+    calls.write = writePatiently;
+    calls.close = closePatiently;
+    std::FILE* stream = fopencookie(file, "w", calls);
+    if (!stream) {
+        delete file;
+        return nullptr;
+    }
+    std::setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
+    return stream;
+}
+
+#endif
 
 #if defined(_WIN32)
 

@@ -17,6 +17,16 @@ bool isTerminal(std::FILE* stream);
 /// this does nothing. Call before anything is written to the stream.
 void setBinaryMode(std::FILE* stream);
 
+/// A new stream writing to the open file `fd` (standard output, say) that writes every byte
+/// even when the file is a pipe someone made non-blocking: a write that finds the pipe full
+/// waits for room instead of failing with EAGAIN, whose bytes the C library's own stream would
+/// drop. Node makes its standard output such a pipe whenever it touches it, and the WebAssembly
+/// build's writes are Node's; a native program may inherit one from whoever shares the pipe.
+/// A closed pipe still fails the write (EPIPE, or SIGPIPE where it is not ignored). Closing the
+/// stream flushes it and leaves `fd` open. Null, with errno set, when it cannot be made, and on
+/// Windows, whose pipes are never non-blocking.
+std::FILE* openPatientStream(int fd);
+
 /// `text` with every byte that is not part of well-formed UTF-8 (an overlong form, a
 /// surrogate, past U+10FFFF, cut short) written as \xNN, so that a message quoting a file or
 /// an argument never hands a terminal or a window broken text.

@@ -16,7 +16,14 @@ int run(const std::vector<std::string_view>& args)
     platform::useLeanThreads(); // many jobs fit in a limited address space
     // The CSV is the same bytes on every system, so no "\r\n" on Windows.
     platform::setBinaryMode(stdout);
-    return trace::runCommand(args, stdout, stderr);
+    // Standard output may be a non-blocking pipe (always so under Node once it is touched):
+    // the output waits for a slow reader rather than failing half written.
+    std::FILE* out = platform::openPatientStream(fileno(stdout));
+    if (!out)
+        return trace::runCommand(args, stdout, stderr);
+    const int status = trace::runCommand(args, out, stderr);
+    std::fclose(out); // flushed already, or failed and said so
+    return status;
 }
 
 } // namespace

@@ -145,4 +145,40 @@ TEST(LibrarySummary, TheTraceToolsRowFigures)
         check(TREVALO_SUMMARY_SPEED_MAX, r.speed_max, lap(&analysis::Lap::speedMax));
     }
 }
+
+// The lap figures are sums and quotients over the run, worked out after the frames: they too
+// are the default mode's whatever mode the caller left on, and the caller's is given back.
+TEST(LibrarySummary, SameFiguresWhateverFloatModeTheCallerLeftOn)
+{
+    const motion::ShipFigures ships[] = {{}, {40000, 5000, 0.2, 0.1, 0.05}, {9870, -5000, 3, 1e-3, 0.25}};
+    for (const motion::ShipFigures& figures : ships) {
+        const trevalo_ship_def def = defOf(figures);
+        trevalo_summary_result expected{};
+        ASSERT_EQ(trevalo_summary(&def, 0, &expected), TREVALO_OK);
+        for (const testsupport::HostMode mode : testsupport::HostModes) {
+            SCOPED_TRACE(testsupport::nameOf(mode) + " maxspeed " + std::to_string(figures.maxSpeed));
+            trevalo_summary_result r{};
+            int rounding = 0, after = 0;
+            {
+                testsupport::ScopedHostMode host(mode);
+                if (!host.supported)
+                    continue;
+                rounding = std::fegetround();
+                ASSERT_EQ(trevalo_summary(&def, 0, &r), TREVALO_OK);
+                after = std::fegetround();
+            }
+            EXPECT_EQ(after, rounding);
+            EXPECT_EQ(r.frames, expected.frames);
+            EXPECT_EQ(r.laps, expected.laps);
+            EXPECT_EQ(r.defined, expected.defined);
+            using F = double trevalo_summary_result::*;
+            for (const F f : {&trevalo_summary_result::capture_time, &trevalo_summary_result::period,
+                              &trevalo_summary_result::r_min, &trevalo_summary_result::r_mean,
+                              &trevalo_summary_result::r_max, &trevalo_summary_result::offset,
+                              &trevalo_summary_result::closest_approach, &trevalo_summary_result::speed_min,
+                              &trevalo_summary_result::speed_mean, &trevalo_summary_result::speed_max})
+                EXPECT_TRUE(same(r.*f, expected.*f)) << r.*f << " against " << expected.*f;
+        }
+    }
+}
 } // namespace

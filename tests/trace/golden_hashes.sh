@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 "$tool" --hash >"$work/native"
 # A header and a line a ship, or the comparison below proves nothing.
 (($(wc -l <"$work/native") >= 2)) || { echo "FAIL golden hashes: this build printed no table"; exit 1; }
-"${foreign[@]}" --hash | tr -d '\r' >"$work/foreign"
+# Byte for byte: a table printed with "\r\n" line ends (a Windows stream in text mode) fails.
+"${foreign[@]}" --hash >"$work/foreign"
 if cmp -s "$work/native" "$work/foreign"; then
   echo "ok   golden hashes on $platform: $(($(wc -l <"$work/native") - 1)) ships the same"
   exit 0

@@ -2,7 +2,8 @@
 # trevalo-trace built for WebAssembly (scripts/wasm), run under Node, prints the same bytes
 # as this build: traces (one of a ship file the program reads from the machine's disk),
 # summaries, sweeps, a goal seek and the golden hashes; refuses a bad option as this build
-# does; and starts no more threads than cores for any --jobs.
+# does; starts no more threads than cores for any --jobs; and hands a slow reader its
+# whole output.
 #   wasm_trace.sh TREVALO_TRACE WASM_TREVALO_TRACE_JS NODE
 set -euo pipefail
 tool=$1 wasm=$2 node=$3
@@ -67,6 +68,36 @@ else
   echo "FAIL --jobs $jobs on $cores cores started $workers Workers (at most $((cores + 1)) expected)"; failed=1
 fi
 foreign=("$node" --no-experimental-fetch "$wasm")
+
+# A large output into a slow reader arrives whole. Node makes its standard output a
+# non-blocking pipe as soon as anything touches it (here a preload, as under ctest or a
+# game's own script), and a write that found the pipe full failed: "writing the output: No
+# error information", exit 1, the output cut. The reader starts late; nothing is timed.
+echo 'process.stdout;' >"$work/touch_stdout.js"
+big=(--frames 30000)
+"$tool" "${big[@]}" >"$work/big.native"
+set +e
+"$node" --require "$work/touch_stdout.js" --no-experimental-fetch "$wasm" "${big[@]}" 2>"$work/big.err" |
+  (sleep 2; cat >"$work/big.foreign")
+status=${PIPESTATUS[0]}
+set -e
+if [[ $status -eq 0 && ! -s $work/big.err ]] && cmp -s "$work/big.native" "$work/big.foreign"; then
+  echo "ok   $(wc -c <"$work/big.native") bytes into a slow reader, whole"
+else
+  echo "FAIL into a slow reader: exit status $status, $(wc -c <"$work/big.foreign") of" \
+       "$(wc -c <"$work/big.native") bytes, $(head -c 80 "$work/big.err")"; failed=1
+fi
+# A reader that goes away ends the program (natively SIGPIPE, under Node a failed write)
+# rather than leaving it waiting for room.
+set +e
+"$node" --no-experimental-fetch "$wasm" "${big[@]}" 2>/dev/null | head -c 10 >"$work/head.foreign"
+status=${PIPESTATUS[0]}
+set -e
+if [[ $status -ne 0 ]] && cmp -s <(head -c 10 "$work/big.native") "$work/head.foreign"; then
+  echo "ok   a reader gone after 10 bytes: exit status $status"
+else
+  echo "FAIL a reader gone after 10 bytes: exit status $status, $(wc -c <"$work/head.foreign") bytes"; failed=1
+fi
 
 # Standard error that is a file, not a terminal, gets no progress bar, as natively.
 "${foreign[@]}" --summary --agility 0.3:1:0.1 --frames 3000 >/dev/null 2>"$work/progress.err"

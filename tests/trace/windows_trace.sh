@@ -21,15 +21,10 @@ source "$(dirname "$0")/compare_cases.sh"
 "$wine" "$exe" --help >/dev/null 2>&1 || true
 
 failed=0
-# One case per line: a name, then trevalo-trace's arguments.
-cases=(
-  "issue-trace --agility 0.5 --mass 0.5 --delta 1.5 --frames 3000"
-  "dialog-trace --frames 3000 --every 7 --jobs 2"
+# The cases every platform is compared on (a subnormal trace and a goal seek among them), and
+# a few more; one a line: a name, then trevalo-trace's arguments.
+cases=("${common_cases[@]}"
   "through-centre-trace --baseorbit -30000 --maxspeed 20000 --frames 3000"
-  "overflow-trace --maxspeed 1e308 --agility 100 --frames 3000"
-  "dialog-summary --summary"
-  "through-centre-summary --summary --baseorbit 30000 --maxspeed 20000"
-  "sweep --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000"
   "sweep-shard --summary --agility 0.3:4:0.1 --mass 0.5:3:0.5 --delta 0.05,1.5 --frames 3000 --shard 2/3 --jobs 1"
   "help --help"
 )

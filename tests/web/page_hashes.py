@@ -7,7 +7,7 @@ is refused with a message and leaves the ship shown.
 
   page_hashes.py TREVALO_TRACE INDEX_HTML CHROMEDRIVER CHROMIUM [SCREENSHOT_PNG]
 
-Exits 77 (skipped) without chromedriver or Chromium. Waits are bounded only to tell a hang
+Fails, naming what is missing, without chromedriver or Chromium. Waits are bounded only to tell a hang
 (60 s; the page is ready in well under a second)."""
 
 import base64
@@ -84,12 +84,13 @@ class Driver:
         self.call("DELETE", self.session)
 
 
-def ship_file(folder, name, options):
-    """A ship file of the figures in `options` ("--maxspeed 9870 --baseorbit 5000 ...")."""
+def ship_file(folder, name, options, odd=False):
+    """A ship file of the figures in `options` ("--maxspeed 9870 --baseorbit 5000 ..."); an
+    `odd` one is named in more than ASCII and begins with a UTF-8 byte order mark."""
     words = options.split()
     figures = {words[i][2:]: float(words[i + 1]) for i in range(0, len(words), 2)}
-    path = os.path.join(folder, name + ".trevalo")
-    with open(path, "w") as f:
+    path = os.path.join(folder, name + ("-船ü" if odd else "") + ".trevalo")
+    with open(path, "w", encoding="utf-8-sig" if odd else "utf-8") as f:
         json.dump({"format": "trevalo-ship", "version": 1, "figures": figures}, f)
     return path
 
@@ -125,8 +126,8 @@ def main():
                 failed = True
             else:
                 print(f"ok   the default ship: hash {shown}")
-            for row in golden:
-                path = ship_file(folder, row["ship"], row["options"])
+            for i, row in enumerate(golden):
+                path = ship_file(folder, row["ship"], row["options"], odd=i % 2 == 1)
                 driver.choose_file(path)
                 driver.wait_for(f"ship {row['ship']}", ready, os.path.basename(path))
                 shown = driver.text("hash")
@@ -151,6 +152,11 @@ def main():
             refused = {
                 "not-a-ship.trevalo": b'{"format": "something else"}',
                 "bad-utf8.trevalo": b'{"format": "trevalo-ship", "version": 1, "name": "\xff"}',
+                "cut-short.trevalo": b'{"format": "trevalo-ship", "version": 1, "figures": {"mass": 1',
+                "twice.trevalo": b'{"format": "trevalo-ship", "version": 1, "figures": {"mass": 1, "mass": 2}}',
+                "overflow.trevalo": b'{"format": "trevalo-ship", "version": 1, "figures": {"maxspeed": 1e400}}',
+                "deep.trevalo": b"[" * 100000,
+                "utf16.trevalo": '{"format": "trevalo-ship", "version": 1}'.encode("utf-16"),
             }
             for name, body in refused.items():
                 bad = os.path.join(folder, name)

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QChart>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -37,13 +38,13 @@ void settle(AnalysisWindow* win)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-/// Lets the window paint what is pending for `ms` milliseconds.
+/// Lets the window paint what is pending for `ms` milliseconds, waiting idle in between (a
+/// loop of processEvents() would spin, and its processor time be taken for painting).
 void pump(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 /// The dialog with the analysis window open at its default size and six pins drawn.

@@ -128,8 +128,9 @@ void FileActions::savePlotsTo(const QString& path)
         saved({Saved{path, QStringLiteral("another save is still being written")}, {}});
         return;
     }
+    // The copies now, each chart drawn on a later turn.
     picture_ = plotsPicture();
-    drawPlots(path);
+    QTimer::singleShot(0, this, [this, path] { drawPlots(path); });
 }
 
 void FileActions::drawPlots(const QString& path)

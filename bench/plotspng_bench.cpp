@@ -1,10 +1,11 @@
 // Saving the analysis window's plots as PNG: what the user-interface thread spends drawing
-// the picture, what encoding and writing it cost (on the save's thread), and the longest
+// the picture (copies of the charts, a chart per event-loop turn), what encoding and writing it cost (on the save's thread), and the longest
 // gap between the interface thread's events from the click until the save has ended.
 // Times spent on one thread are its processor time, so that they mean something on a
 // machine shared with other work.
 #include "app/analysis/analysiswindow.h"
 #include "app/analysis/fileactions.h"
+#include "app/analysis/plotspicture.h"
 #include "app/analysis/plotsview.h"
 #include "app/keshdlg.h"
 #include "app/workbench/workbenchcontroller.h"
@@ -17,8 +18,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
-#include <QPainter>
+#include <QChart>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +38,13 @@ void settle(AnalysisWindow* win)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-/// Lets the window paint what is pending for `ms` milliseconds.
+/// Lets the window paint what is pending for `ms` milliseconds, waiting idle in between (a
+/// loop of processEvents() would spin, and its processor time be taken for painting).
 void pump(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 /// The dialog with the analysis window open at its default size and six pins drawn.
@@ -82,47 +84,40 @@ double threadMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-/// The picture drawn on the interface thread (FileActions::plotsImage), and its steps done
-/// one by one as it does them: the plots laid out at the picture's size, rendered, given
-/// back their own size; then the window's own repaint that follows.
+/// The picture drawn on the interface thread as a save draws it (PlotsPicture): the
+/// charts copied, then each chart drawn in an event-loop turn of its own; the longest of
+/// these stretches is what holds the window. Then the window's own repaint that follows.
 void BM_PlotsPngDrawing(benchmark::State& state)
 {
     Window w;
     auto* plots = w.win->findChild<PlotsView*>();
-    double drawMs = 0, growMs = 0, renderMs = 0, shrinkMs = 0, repaintMs = 0;
+    const QList<const QChart*> charts{plots->distanceChart(), plots->speedChart()};
+    double drawMs = 0, copyMs = 0, chartMs = 0, longestMs = 0, repaintMs = 0;
     for (auto _ : state) {
         const double a = threadMs();
-        const QImage image = w.files->plotsImage();
-        const double b = threadMs();
+        PlotsPicture picture(FileActions::PlotsImageSize, QStringLiteral("Bench"), QStringLiteral("figures"), charts);
+        double b = threadMs();
+        copyMs += b - a;
+        longestMs = std::max(longestMs, b - a);
+        for (bool more = true; more;) {
+            more = picture.step();
+            const double c = threadMs();
+            chartMs += c - b;
+            longestMs = std::max(longestMs, c - b);
+            b = c;
+        }
         state.SetIterationTime((b - a) / 1e3);
         drawMs += b - a;
-        benchmark::DoNotOptimize(image.constBits());
-        const double c = threadMs();
-        pump(100);
-        repaintMs += threadMs() - c;
-
-        QImage steps(FileActions::PlotsImageSize, QImage::Format_RGB32);
-        QPainter painter(&steps);
-        const QSize own = plots->size();
+        benchmark::DoNotOptimize(picture.image().constBits());
         const double d = threadMs();
-        plots->resize(FileActions::PlotsImageSize - QSize(0, FileActions::CaptionHeight));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const double e = threadMs();
-        plots->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
-        const double f = threadMs();
-        plots->resize(own);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const double g = threadMs();
-        growMs += e - d;
-        renderMs += f - e;
-        shrinkMs += g - f;
         pump(100);
+        repaintMs += threadMs() - d;
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["draw_cpu_ms"] = drawMs / n;
-    state.counters["grow_cpu_ms"] = growMs / n;
-    state.counters["render_cpu_ms"] = renderMs / n;
-    state.counters["shrink_cpu_ms"] = shrinkMs / n;
+    state.counters["copy_cpu_ms"] = copyMs / n;
+    state.counters["chart_cpu_ms"] = chartMs / n / static_cast<double>(charts.size());
+    state.counters["longest_step_cpu_ms"] = longestMs;
     state.counters["repaint_cpu_ms"] = repaintMs / n;
 }
 BENCHMARK(BM_PlotsPngDrawing)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

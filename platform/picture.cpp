@@ -1,9 +1,10 @@
 #include "platform/picture.h"
 
+#include <utility>
+
 namespace platform {
 
-QImage captionedPicture(QSize size, QString title, const QString& detail,
-                        const std::function<void(QPainter&, QSize)>& draw)
+QImage captionBand(QSize size, QString title, const QString& detail)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -29,11 +30,16 @@ QImage captionedPicture(QSize size, QString title, const QString& detail,
     const QRect detailRect(margin, 46, width, 30);
     painter.drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(detail.trimmed(), Qt::ElideRight, detailRect.width()));
+    return image;
+}
 
-    painter.save();
+QImage captionedPicture(QSize size, QString title, const QString& detail,
+                        const std::function<void(QPainter&, QSize)>& draw)
+{
+    QImage image = captionBand(size, std::move(title), detail);
+    QPainter painter(&image);
     painter.translate(0, CaptionHeight);
     draw(painter, QSize(size.width(), size.height() - CaptionHeight));
-    painter.restore();
     return image;
 }
 

@@ -1,22 +1,25 @@
 #include "app/analysis/fileactions.h"
 
+#include "app/analysis/plotspicture.h"
+#include "app/analysis/plotsview.h"
 #include "analysis/csv.h"
 #include "platform/picture.h"
 #include "platform/savefile.h"
 #include "ship/shipfile.h"
 #include "tuning/figuretext.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
-#include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <string_view>
 
-FileActions::FileActions(QWidget* window, QWidget* plots, std::function<std::shared_ptr<const AnalysisResult>()> shown)
+FileActions::~FileActions() = default;
+
+FileActions::FileActions(QWidget* window, PlotsView* plots, std::function<std::shared_ptr<const AnalysisResult>()> shown)
     : QObject(window)
     , window_(window)
     , plots_(plots)
@@ -102,25 +105,42 @@ void FileActions::saveSummaryTo(const QString& path)
     save(path, [text](QIODevice& file) { return platform::writeAll(file, text); });
 }
 
-QImage FileActions::plotsImage() const
+std::unique_ptr<PlotsPicture> FileActions::plotsPicture() const
 {
     const QString name = shipName_ ? QString::fromStdString(shipName_()) : QString();
     const auto shown = shown_();
     const QString figures = shown ? QString::fromStdString(tuning::figuresLine(shown->figures)) : QString();
-    return platform::captionedPicture(PlotsImageSize, name, figures, [this](QPainter& painter, QSize size) {
-        // The plots at the picture's size, not the window's: laid out for it, drawn, and given
-        // back their own size before anything is painted on screen.
-        const QSize own = plots_->size();
-        plots_->resize(size);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        plots_->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
-        plots_->resize(own);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    });
+    return std::make_unique<PlotsPicture>(PlotsImageSize, name, figures,
+                                          QList<const QChart*>{plots_->distanceChart(), plots_->speedChart()});
+}
+
+QImage FileActions::plotsImage() const
+{
+    const auto picture = plotsPicture();
+    while (picture->step()) {
+    }
+    return picture->image();
 }
 
 void FileActions::savePlotsTo(const QString& path)
 {
-    const QImage image = plotsImage();
+    if (picture_ || saver_.busy()) {
+        saved({Saved{path, QStringLiteral("another save is still being written")}, {}});
+        return;
+    }
+    // The copies now, each chart drawn on a later turn.
+    picture_ = plotsPicture();
+    QTimer::singleShot(0, this, [this, path] { drawPlots(path); });
+}
+
+void FileActions::drawPlots(const QString& path)
+{
+    // A chart per turn: the events waiting in between are handled between the charts.
+    if (picture_->step()) {
+        QTimer::singleShot(0, this, [this, path] { drawPlots(path); });
+        return;
+    }
+    const QImage image = picture_->image();
+    picture_.reset();
     save(path, [image](QIODevice& file) { return platform::writePng(file, image); });
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+class PlotsPicture;
+class PlotsView;
 class QWidget;
 
 /// The analysis window's exports: the frames plotted as `trevalo-trace` prints them, the
@@ -22,14 +24,16 @@ class QWidget;
 /// the file on a thread of its own with every write checked, by platform::saveFile (nothing
 /// partial is left, a device is written into, a pipe refused). A failure is shown in a
 /// message box naming the file and the reason. The plots PNG is PlotsImageSize whatever the
-/// window's size, under a caption naming the ship and its figures. User-interface thread
-/// only.
+/// window's size, under a caption naming the ship and its figures, drawn from copies of the
+/// charts a chart per event-loop turn (the window is not laid out again nor repainted) and
+/// encoded on the saver's thread. User-interface thread only.
 class FileActions : public QObject {
     Q_OBJECT
 
 public:
     /// For `window`'s result shown (`shown`, null before the first) and its `plots`.
-    FileActions(QWidget* window, QWidget* plots, std::function<std::shared_ptr<const AnalysisResult>()> shown);
+    FileActions(QWidget* window, PlotsView* plots, std::function<std::shared_ptr<const AnalysisResult>()> shown);
+    ~FileActions() override;
 
     /// Ask for a file name, then save.
     void saveDataAs();
@@ -43,7 +47,8 @@ public:
 
     /// Where the ship's name for the plots PNG's caption comes from (the workbench's).
     void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }
-    /// The plots PNG's picture: the caption over the plots drawn at PlotsImageSize.
+    /// The plots PNG's picture: the caption over the plots drawn at PlotsImageSize, all at
+    /// once (a save draws it in steps).
     QImage plotsImage() const;
 
     /// Save to `path`; finished() tells the outcome.
@@ -64,9 +69,13 @@ private:
     void save(const QString& path, std::function<QString(QIODevice& file)> write);
     void saved(const platform::JobRunner<Saved>::Outcome& outcome);
     QString askPath(const QString& title, const QString& name, const QString& filter);
+    std::unique_ptr<PlotsPicture> plotsPicture() const;
+    /// Draws the next chart of picture_, then again on the next turn, then saves it to `path`.
+    void drawPlots(const QString& path);
 
     QWidget* window_;
-    QWidget* plots_;
+    PlotsView* plots_;
+    std::unique_ptr<PlotsPicture> picture_; ///< the plots PNG being drawn, if any
     QString lastPath_; ///< of the save asked for last
     std::function<std::shared_ptr<const AnalysisResult>()> shown_;
     std::function<std::string()> shipName_;

@@ -1,5 +1,6 @@
 #include "app/analysis/analysiswindow.h"
 #include "app/analysis/fileactions.h"
+#include "app/analysis/plotsview.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,24 +54,79 @@ protected:
 
 } // namespace
 
-TEST_F(PlotsImage, HasOneReadableSizeWhateverTheWindowsAndLeavesTheWindowAsItWas)
+/// Counts the resizes and layout requests of a widget and its children.
+class LayoutCounter : public QObject {
+public:
+    explicit LayoutCounter(QWidget* root)
+    {
+        root->installEventFilter(this);
+        for (QWidget* child : root->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+TEST_F(PlotsImage, IsTheSameWholePictureWhateverTheWindowsSizeAndScrollAndLeavesTheWindowAlone)
 {
     constexpr QSize want = FileActions::PlotsImageSize;
-    for (const QSize windowSize : {QSize(820, 520), QSize(1900, 1040)}) {
-        SCOPED_TRACE(windowSize.width());
-        win->resize(windowSize);
-        QApplication::processEvents();
-        ASSERT_TRUE(settled());
+    // A pin: its line and legend entry are in the picture too.
+    ASSERT_TRUE(win->workbench()->pin(0));
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    auto* scroll = win->findChild<QScrollArea*>();
+    auto* plots = win->findChild<PlotsView*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(plots, nullptr);
+    struct Case {
+        QSize window;
+        bool scrolls; ///< narrower and lower than its contents: saved scrolled to the middle
+    };
+    const Case cases[] = {{QSize(1900, 1040), false}, {QSize(1100, 720), false}, {QSize(820, 520), false},
+                          {QSize(420, 300), true}};
+    QImage first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        win->resize(c.window);
+        testsupport::pumpEvents(50);
+        if (c.scrolls) {
+            QScrollBar* across = scroll->horizontalScrollBar();
+            QScrollBar* down = scroll->verticalScrollBar();
+            ASSERT_GT(across->maximum(), 0);
+            ASSERT_GT(down->maximum(), 0);
+            across->setValue(across->maximum() / 2);
+            down->setValue(down->maximum() / 2);
+            testsupport::pumpEvents(50);
+        }
         const QSize before = win->size();
-        const QImage image = saved(QStringLiteral("plots-%1.png").arg(windowSize.width()));
-        EXPECT_EQ(image.size(), want);
-        // The plots fill the picture under the caption, to its right edge and its bottom.
-        EXPECT_GT(inked(image, FileActions::CaptionHeight, want.height()), want.width() * 10);
-        EXPECT_GT(inked(image.copy(want.width() * 3 / 4, 0, want.width() / 4, want.height()),
-                        FileActions::CaptionHeight, want.height()),
-                  100);
-        QApplication::processEvents();
+        const QSize plotsBefore = plots->size();
+        LayoutCounter layouts(plots);
+        const QImage image = saved(QStringLiteral("plots-%1.png").arg(c.window.width()));
+        ASSERT_EQ(image.size(), want);
+        // Drawn from copies of the charts: the window's plots were not laid out again.
+        EXPECT_EQ(layouts.count, 0);
+        EXPECT_EQ(plots->size(), plotsBefore);
         EXPECT_EQ(win->size(), before);
+        // Every part of both plots is drawn: each eighth across, in the upper and lower half.
+        const int body = want.height() - FileActions::CaptionHeight;
+        for (int half = 0; half < 2; ++half)
+            for (int eighth = 0; eighth < 8; ++eighth) {
+                SCOPED_TRACE(testing::Message() << "half " << half << ", eighth " << eighth);
+                const QImage part = image.copy(eighth * want.width() / 8, FileActions::CaptionHeight + half * body / 2,
+                                               want.width() / 8, body / 2);
+                EXPECT_GT(inked(part, 0, part.height()), 500);
+            }
+        // The same picture whatever the window: legends and all.
+        if (first.isNull())
+            first = image;
+        else
+            EXPECT_TRUE(sameRows(first, image, 0, want.height()));
     }
 }
 

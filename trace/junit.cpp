@@ -101,8 +101,46 @@ std::string junitReport(std::span<const CheckedFile> files)
            countAttributes(all) + ">\n" + body + "</testsuites>\n";
 }
 
-bool replaceFile(const std::string& path, std::string_view text, std::string& error)
+/// Writes `text` into what is already at `path` (a pipe, a terminal, /dev/stdout), there
+/// being no file to put a whole one in place of.
+bool writeInPlace(const std::string& path, std::string_view text, std::string& error)
 {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) {
+        error = oneLine(path + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                       std::fflush(file.get()) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!wrote || !closed) {
+        error = oneLine(path + ": " + std::strerror(wrote ? errno : writeErrno));
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const std::string& named, std::string_view text, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status target = fs::status(named, ec);
+    // A pipe or a device (a report to /dev/stdout, say) is written into: renaming a file over
+    // it would replace the device with a file.
+    if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target))
+        return writeInPlace(named, text, error);
+    // A link names where the report goes: the new report replaces the file it points to,
+    // not the link.
+    std::string path = named;
+    if (fs::is_symlink(fs::symlink_status(named, ec))) {
+        const fs::path resolved = fs::weakly_canonical(named, ec);
+        if (ec) {
+            error = oneLine(named + ": " + ec.message());
+            return false;
+        }
+        path = resolved.string();
+    }
     // The temporary file sits beside the report, so that the rename stays on one file system
     // and so is whole or nothing.
     std::string temporary;
@@ -132,7 +170,7 @@ bool replaceFile(const std::string& path, std::string_view text, std::string& er
         std::remove(temporary.c_str());
         return false;
     }
-    std::error_code ec;
+    ec.clear();
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         error = oneLine(path + ": " + ec.message());

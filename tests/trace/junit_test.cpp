@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The JUnit report: its layout, escaping, and a report written whole or not at all. The
@@ -141,4 +143,26 @@ TEST_F(Report, AFailedRunLeavesNoHalfReportAndKeepsTheOldOne)
     EXPECT_EQ(command({"--check", ship, "--junit", (dir / "old.xml").string()}).status, 1);
     EXPECT_TRUE(readAll(dir / "old.xml").starts_with("<?xml"));
     EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "old.xml", "ship.json"}));
+}
+
+TEST_F(Report, ALinkOrAPipeIsWrittenThroughNotReplaced)
+{
+    const std::string ship = (dir / "ship.json").string();
+    // A link: the file it points to gets the report, the link stays a link.
+    std::ofstream(dir / "target.xml") << "the last run's report";
+    std::filesystem::create_symlink(dir / "target.xml", dir / "link.xml");
+    EXPECT_EQ(command({"--check", ship, "--junit", (dir / "link.xml").string()}).status, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.xml"));
+    EXPECT_TRUE(readAll(dir / "target.xml").starts_with("<?xml"));
+
+    // A pipe (as /dev/stdout may be): the report goes into it and it stays a pipe.
+    const std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = readAll(fifo); });
+    EXPECT_EQ(command({"--check", ship, "--junit", fifo.string()}).status, 1);
+    reader.join();
+    EXPECT_TRUE(received.starts_with("<?xml"));
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"fifo", "link.xml", "ship.json", "target.xml"}));
 }

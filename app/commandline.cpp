@@ -90,6 +90,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
             texts.emplace_back(field.id, text(ship::numberText(f.*motion::memberOf(field.field))));
         result.fields.clearEachFrame = f.clearEachFrame;
         result.fields.session = contents->session;
+        // Kept as Open keeps them, so a save over the file loses nothing of it.
+        if (!contents->session)
+            result.fields.ship = contents->ship;
     }
     for (std::size_t k = 0; k < std::size(fieldOptions); ++k) {
         if (!parser.isSet(options[k]))

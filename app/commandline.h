@@ -15,6 +15,7 @@ struct StartupFields {
     std::vector<std::pair<int, QString>> texts; ///< dialog item id and its text
     std::optional<bool> clearEachFrame;         ///< the check box, when given
     std::optional<ship::Session> session;       ///< the workbench's, from a session file
+    std::optional<ship::Ship> ship;             ///< a ship file's name, note, requirements and keys
     bool autosave = true;                       ///< keep the session for the next start
 };
 

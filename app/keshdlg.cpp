@@ -237,6 +237,12 @@ void CKeshDlg::applyStartupFields()
         SetDlgItemText(id, text);
     if (startup_.clearEachFrame)
         qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CLEAR_EACH_FRAME))->setChecked(*startup_.clearEachFrame);
+    if (startup_.ship) {
+        shipName_ = startup_.ship->name;
+        shipNote_ = startup_.ship->note;
+        requirements_ = startup_.ship->requirements;
+        shipUnknown_ = startup_.ship->unknown;
+    }
     if (startup_.session)
         openSession(*startup_.session);
 }

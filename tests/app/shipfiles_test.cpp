@@ -175,6 +175,22 @@ TEST_F(ShipDialog, SavesAndOpensTheFieldsFiguresKeepingTheShipsName)
     EXPECT_EQ(fieldTexts(), (QStringList{"9870", "5000", "1.201179", "0.75", "1", "1", "20", "off"}));
 }
 
+TEST_F(ShipDialog, AShipFileOnTheCommandLineKeepsAllItHoldsWhenSavedOver)
+{
+    const QString path = writeFile(dir, "rich.json", R"({"format": "trevalo-ship", "version": 1,
+        "name": "Kestrel", "note": "tuned for the arena", "game_key": 7,
+        "requirements": {"capture_time": {"max": 25}, "delta_factors": [2]},
+        "figures": {"agility": 3}})");
+    open(parseCommandLine({"trevalo", path}).fields);
+    ASSERT_TRUE(dlg.saveFigures(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    for (const char* kept : {"\"name\": \"Kestrel\"", "\"note\": \"tuned for the arena\"", "\"game_key\": 7",
+                             "\"capture_time\"", "\"delta_factors\"", "\"agility\": 3"})
+        EXPECT_TRUE(text.contains(kept)) << kept << " lost from " << text.toStdString();
+}
+
 TEST_F(ShipDialog, ABadFileGetsAMessageNamingItAndChangesNothing)
 {
     open();

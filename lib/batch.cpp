@@ -28,6 +28,9 @@ struct trevalo_batch {
     std::uint64_t frame = 0;               ///< the current frame's number, every ship's
     int frameInTick = 1;                   ///< computeFrame's frameInTick after the current frame
     std::unique_ptr<double[]> memory;      ///< the fleet's Fleet::ArrayCount arrays of `count` doubles
+    /// One bit per ship, set by the task that steps it in the current call: a runner that
+    /// hands a ship out twice is caught before two threads step it at once.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> claimed;
 
     motion::Fleet fleet() const { return motion::Fleet{memory.get(), count}; }
     const double* at(std::size_t array) const { return fleet().at(array); }
@@ -43,12 +46,38 @@ struct Step {
     std::atomic<bool> badRange{false};    ///< a task was given a range outside the batch
 };
 
+constexpr std::size_t ClaimBits = 64;
+
+std::size_t claimWords(std::size_t count)
+{
+    return count / ClaimBits + 1;
+}
+
+/// Sets the claim bits of ships [begin, end); false when any was set already (the range
+/// overlaps one handed out before in this call). A count of ships alone misses a runner
+/// that runs one range twice and leaves another out.
+bool claim(trevalo_batch& b, std::size_t begin, std::size_t end)
+{
+    bool fresh = true;
+    for (std::size_t i = begin; i < end;) {
+        const std::size_t word = i / ClaimBits;
+        const std::size_t first = i % ClaimBits;
+        const std::size_t last = std::min<std::size_t>(ClaimBits, first + (end - i));
+        const std::uint64_t bits =
+            (last - first == ClaimBits ? ~std::uint64_t{0} : ((std::uint64_t{1} << (last - first)) - 1)) << first;
+        if ((b.claimed[word].fetch_or(bits, std::memory_order_relaxed) & bits) != 0)
+            fresh = false;
+        i += last - first;
+    }
+    return fresh;
+}
+
 /// Steps ships [begin, end) through the call's frames, a block at a time.
 void runTask(std::size_t begin, std::size_t end, void* context)
 {
     Step& step = *static_cast<Step*>(context);
     trevalo_batch& b = *step.batch;
-    if (begin >= end || end > b.count) {
+    if (begin >= end || end > b.count || !claim(b, begin, end)) {
         step.badRange.store(true, std::memory_order_relaxed);
         return;
     }
@@ -80,6 +109,9 @@ trevalo_status trevalo_batch_create(const trevalo_ship_def* defs, size_t count, 
         b->count = count;
         b->memory.reset(new (std::nothrow) double[std::max<std::size_t>(1, count * motion::Fleet::ArrayCount)]);
         if (!b->memory)
+            return TREVALO_ERROR_OUT_OF_MEMORY;
+        b->claimed.reset(new (std::nothrow) std::atomic<std::uint64_t>[claimWords(count)]);
+        if (!b->claimed)
             return TREVALO_ERROR_OUT_OF_MEMORY;
         const motion::DefaultFloatMode mode;
         const motion::Fleet fleet = b->fleet();
@@ -126,6 +158,8 @@ trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo
             return TREVALO_ERROR_OVERFLOW;
         if (frames != 0 && batch->count != 0) {
             Step step{batch, frames};
+            for (std::size_t w = 0; w < claimWords(batch->count); ++w)
+                batch->claimed[w].store(0, std::memory_order_relaxed);
             if (runner)
                 runner(runTask, &step, batch->count, MinTaskShips, runner_context);
             else

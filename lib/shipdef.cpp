@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,7 +38,7 @@ private:
 };
 
 /// Copies `text` into the caller's buffer, cut to fit and NUL-terminated.
-void tell(const std::string& text, char* message, std::size_t size)
+void tell(std::string_view text, char* message, std::size_t size)
 {
     if (!message || size == 0)
         return;
@@ -91,6 +92,16 @@ void put(double& to, std::uint32_t& defined, std::uint32_t bit, const std::optio
     }
 }
 
+/// `status`, with its own text in the caller's buffer when the reading stopped before it
+/// had one of the tool's (a null pointer, memory that ran out): a caller that prints the
+/// message after any failure never prints what the buffer held before.
+trevalo_status toldOf(trevalo_status status, char* message, std::size_t size)
+{
+    if (status != TREVALO_OK && status != TREVALO_ERROR_BAD_FILE && status != TREVALO_ERROR_NOT_FINITE)
+        tell(trevalo_status_text(status), message, size);
+    return status;
+}
+
 } // namespace
 
 extern "C" {
@@ -138,7 +149,7 @@ trevalo_ship_def trevalo_default_ship_def(void)
 trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, trevalo_ship_def* out, char* message,
                                             size_t message_size)
 {
-    return libtrevalo::guarded([&]() -> trevalo_status {
+    return toldOf(libtrevalo::guarded([&]() -> trevalo_status {
         if (!text || !out)
             return TREVALO_ERROR_NULL_POINTER;
         const DefaultEnvironment mode;
@@ -149,20 +160,20 @@ trevalo_status trevalo_ship_def_from_string(const char* text, size_t length, tre
         }
         const std::optional<ship::Contents> contents = ship::parse(std::string_view(text, length), error);
         return answer(contents, "", error, *out, message, message_size);
-    });
+    }), message, message_size);
 }
 
 trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* out, char* message,
                                           size_t message_size)
 {
-    return libtrevalo::guarded([&]() -> trevalo_status {
+    return toldOf(libtrevalo::guarded([&]() -> trevalo_status {
         if (!path || !out)
             return TREVALO_ERROR_NULL_POINTER;
         const DefaultEnvironment mode;
         std::string error;
         const std::optional<ship::Contents> contents = ship::readFile(path, error);
         return answer(contents, std::string(path) + ": ", error, *out, message, message_size);
-    });
+    }), message, message_size);
 }
 
 trevalo_status trevalo_summary(const trevalo_ship_def* def, uint64_t frames, trevalo_summary_result* out)

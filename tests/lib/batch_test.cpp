@@ -372,6 +372,17 @@ void runsTheFirstShipTwice(trevalo_task task, void* context, size_t count, size_
     task(0, 1, context);
     task(0, count, context);
 }
+void runsTheFirstHalfTwice(trevalo_task task, void* context, size_t count, size_t, void*)
+{
+    // As many ships as the batch holds, so only which ones ran tells the fault.
+    task(0, count / 2, context);
+    task(0, count - count / 2, context);
+}
+void overlapsByOneShip(trevalo_task task, void* context, size_t count, size_t, void*)
+{
+    task(0, count / 2 + 1, context);
+    task(count / 2, count, context);
+}
 void reachesPastTheEnd(trevalo_task task, void* context, size_t count, size_t, void*)
 {
     task(0, count + 1, context);
@@ -384,8 +395,8 @@ void runsAnEmptyRange(trevalo_task task, void* context, size_t count, size_t, vo
 
 TEST(LibraryBatch, ARunnerThatBreaksItsPromiseIsReported)
 {
-    const trevalo_task_runner broken[] = {skipsTheLastShip, runsTheFirstShipTwice, reachesPastTheEnd,
-                                          runsAnEmptyRange};
+    const trevalo_task_runner broken[] = {skipsTheLastShip,     runsTheFirstShipTwice, runsTheFirstHalfTwice,
+                                          overlapsByOneShip,    reachesPastTheEnd,     runsAnEmptyRange};
     for (const trevalo_task_runner runner : broken) {
         Batch batch(shipTable());
         EXPECT_EQ(trevalo_batch_step(batch.batch, 3, runner, nullptr), TREVALO_ERROR_TASK_RUNNER);

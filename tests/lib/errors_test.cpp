@@ -6,6 +6,7 @@
 #include "ship/shipfile.h"
 #include "tests/support/hostfloatmode.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +146,15 @@ TEST(LibraryShipFiles, ReadAsTheToolReadsThemWithItsMessages)
     EXPECT_FALSE(ship::readFile(missing, error));
     EXPECT_EQ(std::string(message), error);
     EXPECT_EQ(std::string(message).rfind(missing, 0), 0u);
+
+    // A refusal before any reading still fills the buffer: a caller prints it after any failure.
+    const std::string nullText(trevalo_status_text(TREVALO_ERROR_NULL_POINTER));
+    std::strcpy(message, "untouched");
+    EXPECT_EQ(trevalo_ship_def_from_string(nullptr, 0, &def, message, sizeof message), TREVALO_ERROR_NULL_POINTER);
+    EXPECT_EQ(std::string(message), nullText);
+    std::strcpy(message, "untouched");
+    EXPECT_EQ(trevalo_ship_def_from_file(missing.c_str(), nullptr, message, sizeof message), TREVALO_ERROR_NULL_POINTER);
+    EXPECT_EQ(std::string(message), nullText);
 }
 TEST(LibraryShipFiles, FiguresReadToTheSameBitsWhateverFloatModeTheCallerLeftOn)
 {

@@ -58,8 +58,12 @@ std::string xmlText(std::string_view text)
         case '>': escaped += "&gt;"; break;
         case '"': escaped += "&quot;"; break;
         case '\'': escaped += "&apos;"; break;
+        // As references: a parser turns a raw line break or tab in an attribute into a space.
+        case '\t': escaped += "&#9;"; break;
+        case '\n': escaped += "&#10;"; break;
+        case '\r': escaped += "&#13;"; break;
         default:
-            if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f) {
+            if (u < 0x20 || u == 0x7f) {
                 constexpr char Hex[] = "0123456789abcdef";
                 escaped += "\\x";
                 escaped += Hex[u >> 4];

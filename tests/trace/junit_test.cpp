@@ -90,6 +90,8 @@ TEST(JUnitReport, ASuitePerFileACasePerVerdictAndEverythingEscaped)
               "    </testcase>\n"
               "  </testsuite>\n"
               "</testsuites>\n");
+    // Line breaks and tabs survive in attributes only as references.
+    EXPECT_EQ(trace::xmlText("a\nb\tc\rd"), "a&#10;b&#9;c&#13;d");
 }
 
 TEST_F(Report, IsWrittenForFailingShipsAndUnreadableFiles)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "motion/fleet.h"
 
 #include "motion/framearithmetic.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -105,15 +106,10 @@ std::string junitReport(std::span<const CheckedFile> files)
            countAttributes(all) + ">\n" + body + "</testsuites>\n";
 }
 
-/// Writes `text` into what is already at `path` (a pipe, a terminal, /dev/stdout), there
-/// being no file to put a whole one in place of.
-bool writeInPlace(const std::string& path, std::string_view text, std::string& error)
+/// Writes `text` to `file` and closes it; false with `error` naming `path` when either fails.
+bool writeAndClose(std::unique_ptr<std::FILE, int (*)(std::FILE*)> file, const std::string& path,
+                   std::string_view text, std::string& error)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
-        error = oneLine(path + ": " + std::strerror(errno));
-        return false;
-    }
     const bool wrote = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
                        std::fflush(file.get()) == 0;
     const int writeErrno = errno;
@@ -123,6 +119,18 @@ bool writeInPlace(const std::string& path, std::string_view text, std::string& e
         return false;
     }
     return true;
+}
+
+/// Writes `text` into what is already at `path` (a pipe, a terminal, /dev/stdout), there
+/// being no file to put a whole one in place of.
+bool writeInPlace(const std::string& path, std::string_view text, std::string& error)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) {
+        error = oneLine(path + ": " + std::strerror(errno));
+        return false;
+    }
+    return writeAndClose(std::move(file), path, text, error);
 }
 
 bool replaceFile(const std::string& named, std::string_view text, std::string& error)
@@ -165,12 +173,7 @@ bool replaceFile(const std::string& named, std::string_view text, std::string& e
         error = oneLine(path + ": " + std::strerror(errno));
         return false;
     }
-    const bool wrote = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                       std::fflush(file.get()) == 0;
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!wrote || !closed) {
-        error = oneLine(path + ": " + std::strerror(wrote ? errno : writeErrno));
+    if (!writeAndClose(std::move(file), path, text, error)) {
         std::remove(temporary.c_str());
         return false;
     }

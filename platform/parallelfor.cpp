@@ -77,15 +77,26 @@ ParallelRun parallelFor(std::uint64_t count, unsigned jobs, const std::function<
 void useLeanThreads()
 {
 #if defined(__GLIBC__)
+#if defined(__SANITIZE_THREAD__)
+#define TREVALO_KEEP_DEFAULT_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TREVALO_KEEP_DEFAULT_STACKS 1
+#endif
+#endif
+#if !defined(TREVALO_KEEP_DEFAULT_STACKS)
     // The computing loops need a few kilobytes of stack; glibc's default is 8 MiB each.
+    // (ThreadSanitizer's thread start refuses every thread, EINVAL, once a default stack
+    // size is set, so its builds keep glibc's.)
     constexpr std::size_t StackBytes = 512 * 1024;
-    constexpr int Pools = 8; // enough that a few dozen threads rarely wait on one another's
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) == 0) {
         if (pthread_attr_setstacksize(&attributes, StackBytes) == 0)
             pthread_setattr_default_np(&attributes);
         pthread_attr_destroy(&attributes);
     }
+#endif
+    constexpr int Pools = 8; // enough that a few dozen threads rarely wait on one another's
     mallopt(M_ARENA_MAX, Pools);
 #endif
 }

@@ -31,6 +31,10 @@ constexpr std::size_t Saved[] = {
     motion::Fleet::CY};
 constexpr std::size_t SavedCount = sizeof Saved / sizeof Saved[0];
 
+/// Ships saved, then stepped, at a time: the fleet's own block, which stays in the cache
+/// across a call's frames.
+constexpr std::size_t SaveBlockShips = 256;
+
 } // namespace
 
 struct trevalo_batch {
@@ -100,13 +104,20 @@ void runTask(std::size_t begin, std::size_t end, void* context)
         step.badRange.store(true, std::memory_order_relaxed);
         return;
     }
-    if (step.save) {
-        for (std::size_t j = 0; j < SavedCount; ++j)
-            std::copy(b.at(Saved[j]) + begin, b.at(Saved[j]) + end, b.saved.get() + j * b.count + begin);
-        claim(b.stepped.get(), begin, end);
-    }
     const motion::DefaultFloatMode mode; // this thread's own, whoever runs the task
-    motion::stepFleet(b.fleet(), begin, end, b.frameInTick, step.frames);
+    if (!step.save) {
+        motion::stepFleet(b.fleet(), begin, end, b.frameInTick, step.frames);
+    } else {
+        // A block saved just before it is stepped is still in the cache when stepped: a
+        // separate pass over the range cost a quarter of a tick's step.
+        for (std::size_t first = begin; first < end; first += SaveBlockShips) {
+            const std::size_t last = std::min(end, first + SaveBlockShips);
+            for (std::size_t j = 0; j < SavedCount; ++j)
+                std::copy(b.at(Saved[j]) + first, b.at(Saved[j]) + last, b.saved.get() + j * b.count + first);
+            claim(b.stepped.get(), first, last);
+            motion::stepFleet(b.fleet(), first, last, b.frameInTick, step.frames);
+        }
+    }
     step.shipsRun.fetch_add(end - begin, std::memory_order_relaxed);
 }
 

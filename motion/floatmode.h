@@ -27,8 +27,8 @@ namespace motion {
 /// fifth of its time calling it.
 class DefaultFloatMode {
 public:
-    inline DefaultFloatMode();
-    inline ~DefaultFloatMode();
+    DefaultFloatMode();
+    ~DefaultFloatMode();
     DefaultFloatMode(const DefaultFloatMode&) = delete;
     DefaultFloatMode& operator=(const DefaultFloatMode&) = delete;
 

@@ -134,17 +134,26 @@ std::vector<trevalo_ship_def> fleet(size_t count)
     return defs;
 }
 
-/// trevalo_batch_step of a tick (10 frames) for range(0) ships per iteration; range(1) 1
-/// runs them on the game loop example's pool of two threads (the caller and one worker,
-/// each taking half the ships). Items are ship-frames.
-void BM_BatchStep(benchmark::State& state)
+/// A batch of fleet(range(0)), or null with the benchmark skipped.
+trevalo_batch* fleetBatch(benchmark::State& state)
 {
     const std::vector<trevalo_ship_def> defs = fleet(static_cast<size_t>(state.range(0)));
     trevalo_batch* batch = nullptr;
     if (trevalo_batch_create(defs.data(), defs.size(), &batch) != TREVALO_OK) {
         state.SkipWithError("trevalo_batch_create failed");
-        return;
+        return nullptr;
     }
+    return batch;
+}
+
+/// trevalo_batch_step of a tick (10 frames) for range(0) ships per iteration; range(1) 1
+/// runs them on the game loop example's pool of two threads (the caller and one worker,
+/// each taking half the ships). Items are ship-frames.
+void BM_BatchStep(benchmark::State& state)
+{
+    trevalo_batch* batch = fleetBatch(state);
+    if (!batch)
+        return;
     TaskPool pool(2);
     TaskClock clock(pool);
     const trevalo_task_runner runner = state.range(1) != 0 ? TaskClock::run : nullptr;
@@ -174,12 +183,9 @@ BENCHMARK(BM_BatchStep)->ArgNames({"ships", "threads2"})->ArgsProduct({{1000000}
 /// wall_speedup is the inline time over the two-thread time (2 on two free cores).
 void BM_BatchWallScaling(benchmark::State& state)
 {
-    const std::vector<trevalo_ship_def> defs = fleet(static_cast<size_t>(state.range(0)));
-    trevalo_batch* batch = nullptr;
-    if (trevalo_batch_create(defs.data(), defs.size(), &batch) != TREVALO_OK) {
-        state.SkipWithError("trevalo_batch_create failed");
+    trevalo_batch* batch = fleetBatch(state);
+    if (!batch)
         return;
-    }
     TaskPool pool(2);
     using Clock = std::chrono::steady_clock;
     Clock::duration inline_{}, threaded{};

@@ -108,8 +108,8 @@ void runTask(std::size_t begin, std::size_t end, void* context)
     if (!step.save) {
         motion::stepFleet(b.fleet(), begin, end, b.frameInTick, step.frames);
     } else {
-        // A block saved just before it is stepped is still in the cache when stepped: a
-        // separate pass over the range cost a quarter of a tick's step.
+        // A block saved just before it is stepped is still in the cache when stepped, where
+        // a separate pass over a large range would bring it in from memory twice.
         for (std::size_t first = begin; first < end; first += SaveBlockShips) {
             const std::size_t last = std::min(end, first + SaveBlockShips);
             for (std::size_t j = 0; j < SavedCount; ++j)

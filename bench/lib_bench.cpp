@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
@@ -133,17 +134,26 @@ std::vector<trevalo_ship_def> fleet(size_t count)
     return defs;
 }
 
-/// trevalo_batch_step of a tick (10 frames) for range(0) ships per iteration; range(1) 1
-/// runs them on the game loop example's pool of two threads (the caller and one worker,
-/// each taking half the ships). Items are ship-frames.
-void BM_BatchStep(benchmark::State& state)
+/// A batch of fleet(range(0)), or null with the benchmark skipped.
+trevalo_batch* fleetBatch(benchmark::State& state)
 {
     const std::vector<trevalo_ship_def> defs = fleet(static_cast<size_t>(state.range(0)));
     trevalo_batch* batch = nullptr;
     if (trevalo_batch_create(defs.data(), defs.size(), &batch) != TREVALO_OK) {
         state.SkipWithError("trevalo_batch_create failed");
-        return;
+        return nullptr;
     }
+    return batch;
+}
+
+/// trevalo_batch_step of a tick (10 frames) for range(0) ships per iteration; range(1) 1
+/// runs them on the game loop example's pool of two threads (the caller and one worker,
+/// each taking half the ships). Items are ship-frames.
+void BM_BatchStep(benchmark::State& state)
+{
+    trevalo_batch* batch = fleetBatch(state);
+    if (!batch)
+        return;
     TaskPool pool(2);
     TaskClock clock(pool);
     const trevalo_task_runner runner = state.range(1) != 0 ? TaskClock::run : nullptr;
@@ -166,6 +176,34 @@ BENCHMARK(BM_BatchStep)->ArgNames({"ships", "threads2"})->ArgsProduct({{1, 100, 
 // A million ships, 376 MB of state, far beyond the caches: the memory sets the pace.
 BENCHMARK(BM_BatchStep)->ArgNames({"ships", "threads2"})->ArgsProduct({{1000000}, {0, 1}})->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+/// Wall-clock scaling of the two-thread runner: each iteration steps a tick of range(0)
+/// ships inline, then another through the game loop example's TaskPool of two, timing each
+/// on the steady clock. Interleaved, so a passing load slows both alike; the counter
+/// wall_speedup is the inline time over the two-thread time (2 on two free cores).
+void BM_BatchWallScaling(benchmark::State& state)
+{
+    trevalo_batch* batch = fleetBatch(state);
+    if (!batch)
+        return;
+    TaskPool pool(2);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inline_{}, threaded{};
+    for (auto _ : state) {
+        const Clock::time_point a = Clock::now();
+        trevalo_batch_step(batch, 10, nullptr, nullptr);
+        const Clock::time_point b = Clock::now();
+        trevalo_batch_step(batch, 10, TaskPool::run, &pool);
+        const Clock::time_point c = Clock::now();
+        inline_ += b - a;
+        threaded += c - b;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 20);
+    if (threaded.count() > 0)
+        state.counters["wall_speedup"] = std::chrono::duration<double>(inline_) / std::chrono::duration<double>(threaded);
+    trevalo_batch_destroy(batch);
+}
+BENCHMARK(BM_BatchWallScaling)->Arg(10000)->Arg(100000)->UseRealTime();
 
 /// A plain streaming copy of the bytes a batch of range(0) ships holds, once per iteration:
 /// the memory's limit for a tick of the batch, which reads all of its arrays and writes a

@@ -71,7 +71,9 @@ trevalo_status trevalo_frames_for_time(double delta, double seconds, uint64_t* f
             n += 1;
         if (n > most)
             return TREVALO_ERROR_OVERFLOW;
-        const double left = tenth(tenSeconds - n * d);
+        // A seconds of -0 leaves -0: the remainder is promised in [0, delta / 10), so +0.
+        const double exact = tenth(tenSeconds - n * d);
+        const double left = exact == 0 ? 0.0 : exact;
         *frames = static_cast<std::uint64_t>(n);
         if (remainder)
             *remainder = left;

@@ -6,6 +6,7 @@
 #include "motion/floatmode.h"
 #include "motion/integrator.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -30,6 +31,28 @@ void startRun(trevalo_ship& ship, motion::Vec2 position, motion::Vec2 velocity)
     ship.state.targetVelocity = velocity;
     ship.frameInTick = 0;
     ship.current = motion::computeFrame(ship.state, ship.frameInTick);
+}
+
+/// Computes the next `frames` frames. Flattened: computeFrame is inlined whatever the
+/// compiler's weighing of its size, and each frame is written straight into `current`; a
+/// call per frame and the frame's copy were a sixth of a one-frame step.
+[[gnu::flatten]] void stepFrames(trevalo_ship& ship, std::uint64_t frames)
+{
+    for (std::uint64_t i = 0; i < frames; ++i)
+        ship.current = motion::computeFrame(ship.state, ship.frameInTick);
+}
+
+/// The same, writing each frame's position and velocity to `out` (four doubles a frame).
+[[gnu::flatten]] void traceFrames(trevalo_ship& ship, std::uint64_t frames, double* out)
+{
+    for (std::uint64_t i = 0; i < frames; ++i, out += 4) {
+        const motion::Frame f = motion::computeFrame(ship.state, ship.frameInTick);
+        out[0] = f.position.x;
+        out[1] = f.position.y;
+        out[2] = f.velocity.x;
+        out[3] = f.velocity.y;
+        ship.current = f;
+    }
 }
 
 trevalo_status read(const trevalo_ship* ship, trevalo_vec2* out, motion::Vec2 motion::Frame::*member)
@@ -75,8 +98,22 @@ trevalo_status trevalo_ship_step(trevalo_ship* ship, uint64_t frames)
         if (frames > std::numeric_limits<std::uint64_t>::max() - ship->frame)
             return TREVALO_ERROR_OVERFLOW;
         const motion::DefaultFloatMode mode;
-        for (std::uint64_t i = 0; i < frames; ++i)
-            ship->current = motion::computeFrame(ship->state, ship->frameInTick);
+        stepFrames(*ship, frames);
+        ship->frame += frames;
+        return TREVALO_OK;
+    });
+}
+
+trevalo_status trevalo_ship_trace(trevalo_ship* ship, uint64_t frames, double* out)
+{
+    return libtrevalo::guarded([&]() -> trevalo_status {
+        if (!ship || (!out && frames != 0))
+            return TREVALO_ERROR_NULL_POINTER;
+        if (frames > std::numeric_limits<std::uint64_t>::max() - ship->frame ||
+            frames > std::numeric_limits<std::size_t>::max() / (4 * sizeof(double)))
+            return TREVALO_ERROR_OVERFLOW;
+        const motion::DefaultFloatMode mode;
+        traceFrames(*ship, frames, out);
         ship->frame += frames;
         return TREVALO_OK;
     });

@@ -1,40 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "motion/floatmode.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
-
 namespace motion {
 
-#if defined(__x86_64__) || defined(_M_X64)
-
-namespace {
-constexpr unsigned DenormalsAreZero = 1u << 6; // MXCSR.DAZ
-constexpr unsigned ExceptionMasks = 0x3fu << 7; // MXCSR.IM ... PM: no exception traps
-constexpr unsigned RoundingBits = 3u << 13;     // MXCSR.RC; 0 is to nearest
-constexpr unsigned FlushToZero = 1u << 15;      // MXCSR.FTZ
-} // namespace
-
-// A write of MXCSR costs several times a read, so each is made only when it changes the
-// register: the usual caller is already in the default mode, and its inexact flag is already
-// raised by its own arithmetic.
-DefaultFloatMode::DefaultFloatMode()
-{
-    const unsigned csr = _mm_getcsr();
-    savedControl_ = csr;
-    const unsigned wanted = (csr & ~(DenormalsAreZero | RoundingBits | FlushToZero)) | ExceptionMasks;
-    if (wanted != csr)
-        _mm_setcsr(wanted);
-}
-
-DefaultFloatMode::~DefaultFloatMode()
-{
-    if (_mm_getcsr() != savedControl_)
-        _mm_setcsr(static_cast<unsigned>(savedControl_));
-}
-
-#elif defined(__aarch64__)
+#if defined(__aarch64__)
 
 namespace {
 constexpr std::uint64_t FlushInputsToZero = 1u << 0; // FPCR.FIZ (FEAT_AFP)
@@ -75,7 +44,7 @@ DefaultFloatMode::~DefaultFloatMode()
     writeFpsr(savedStatus_);
 }
 
-#else
+#elif !defined(__x86_64__) && !defined(_M_X64) // x86-64's guard is inline (floatmode.h)
 
 DefaultFloatMode::DefaultFloatMode()
 {

@@ -4,6 +4,10 @@
 #include <cfenv>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace motion {
 
 /// Puts the calling thread's floating-point mode to IEEE's default for the guard's
@@ -19,7 +23,8 @@ namespace motion {
 /// microsecond on x86-64, where it includes the x87 unit, which the core never uses);
 /// elsewhere it sets the C library's default environment. Taken once per call that
 /// computes, never per frame. The mode belongs to a thread: a thread that computes for a
-/// call takes a guard of its own.
+/// call takes a guard of its own. Inline on x86-64, where a one-frame library step spent a
+/// fifth of its time calling it.
 class DefaultFloatMode {
 public:
     DefaultFloatMode();
@@ -37,5 +42,35 @@ private:
     std::fenv_t saved_;
 #endif
 };
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+namespace floatmode_detail {
+constexpr unsigned DenormalsAreZero = 1u << 6;  // MXCSR.DAZ
+constexpr unsigned ExceptionMasks = 0x3fu << 7; // MXCSR.IM ... PM: no exception traps
+constexpr unsigned RoundingBits = 3u << 13;     // MXCSR.RC; 0 is to nearest
+constexpr unsigned FlushToZero = 1u << 15;      // MXCSR.FTZ
+} // namespace floatmode_detail
+
+// A write of MXCSR costs several times a read, so each is made only when it changes the
+// register: the usual caller is already in the default mode, and its inexact flag is already
+// raised by its own arithmetic.
+inline DefaultFloatMode::DefaultFloatMode()
+{
+    using namespace floatmode_detail;
+    const unsigned csr = _mm_getcsr();
+    savedControl_ = csr;
+    const unsigned wanted = (csr & ~(DenormalsAreZero | RoundingBits | FlushToZero)) | ExceptionMasks;
+    if (wanted != csr)
+        _mm_setcsr(wanted);
+}
+
+inline DefaultFloatMode::~DefaultFloatMode()
+{
+    if (_mm_getcsr() != savedControl_)
+        _mm_setcsr(static_cast<unsigned>(savedControl_));
+}
+
+#endif
 
 } // namespace motion

@@ -47,32 +47,6 @@ void setUpShip(MotionState& s, const ShipFigures& figures)
     resetShip(s);
 }
 
-Frame computeFrame(MotionState& s, int& frameInTick)
-{
-    const double tau = s.agility * s.mass;
-    TickAxis x = tickAxis(s.position.x, s.velocity.x, s.targetVelocity.x, tau);
-    TickAxis y = tickAxis(s.position.y, s.velocity.y, s.targetVelocity.y, tau);
-
-    if (frameInTick == s.framesPerTick) {
-        frameInTick = 0;
-        const Tick tick = nextTick(x, y, instantOf(s.delta, tau, s.tickFactor), tau, s.baseOrbit, s.maxSpeed);
-        s.position = tick.position;
-        s.velocity = Vec2{tick.x.velocity, tick.y.velocity};
-        s.targetVelocity = tick.steering.target;
-        s.coursePoint = tick.steering.point;
-        x = tick.x;
-        y = tick.y;
-    }
-
-    const Instant at = instantOf(frameTime(frameInTick, s.delta, s.framesPerTick), tau, s.frameFactors[frameInTick]);
-    Frame frame;
-    frame.position = Vec2{positionAt(x, at), positionAt(y, at)};
-    frame.velocity = Vec2{velocityAt(x, at), velocityAt(y, at)};
-    frame.course = s.coursePoint;
-    ++frameInTick;
-    return frame;
-}
-
 int MotionThreadProc(int stepMs, platform::WaitClock& clock, MotionState& s)
 {
     const DefaultFloatMode mode; // the thread's mode, whoever started it

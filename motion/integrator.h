@@ -29,7 +29,32 @@ void setUpShip(MotionState& s, const ShipFigures& figures = {});
 /// reached `framesPerTick`, then evaluates the exact state at the frame's instant and
 /// advances `frameInTick`, with motion/framearithmetic.h's arithmetic (the fleet's too).
 /// Touches only `s`'s run constants and integrator state; needs no thread, clock or lock.
-Frame computeFrame(MotionState& s, int& frameInTick);
+/// Inline: a call per frame costs the library's one-frame step a sixth of its time.
+inline Frame computeFrame(MotionState& s, int& frameInTick)
+{
+    const double tau = s.agility * s.mass;
+    TickAxis x = tickAxis(s.position.x, s.velocity.x, s.targetVelocity.x, tau);
+    TickAxis y = tickAxis(s.position.y, s.velocity.y, s.targetVelocity.y, tau);
+
+    if (frameInTick == s.framesPerTick) {
+        frameInTick = 0;
+        const Tick tick = nextTick(x, y, instantOf(s.delta, tau, s.tickFactor), tau, s.baseOrbit, s.maxSpeed);
+        s.position = tick.position;
+        s.velocity = Vec2{tick.x.velocity, tick.y.velocity};
+        s.targetVelocity = tick.steering.target;
+        s.coursePoint = tick.steering.point;
+        x = tick.x;
+        y = tick.y;
+    }
+
+    const Instant at = instantOf(frameTime(frameInTick, s.delta, s.framesPerTick), tau, s.frameFactors[frameInTick]);
+    Frame frame;
+    frame.position = Vec2{positionAt(x, at), positionAt(y, at)};
+    frame.velocity = Vec2{velocityAt(x, at), velocityAt(y, at)};
+    frame.course = s.coursePoint;
+    ++frameInTick;
+    return frame;
+}
 
 /// The worker: computes, publishes and paces frames until a publication reads the stop
 /// flag, then returns 0. `stepMs` is real-time milliseconds per frame; 0 runs unpaced and

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include <unistd.h>
+
 namespace trevalo_python {
 
 namespace {
@@ -64,6 +66,16 @@ std::uint64_t summaryFrames(const py::handle& frames)
 namespace {
 
 using Vec = std::pair<double, double>;
+
+/// This machine's memory in bytes, or 0 when the system does not say.
+std::uint64_t physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
 
 trevalo_vec2 vecOf(const Vec& v)
 {
@@ -128,28 +140,41 @@ py::array_t<double> trace(const trevalo_ship_def& def, const py::handle& framesA
 {
     const std::uint64_t frames = countOf(framesArg, "frames");
     constexpr std::uint64_t Columns = 4;
+    // Refused before anything is allocated: an array that cannot be had is a bad argument
+    // with a reason, not NumPy's MemoryError after a failed allocation.
     if (frames > static_cast<std::uint64_t>(PY_SSIZE_T_MAX) / (Columns * sizeof(double)))
         throw py::value_error("frames: too many for one array");
+    const std::uint64_t bytes = frames * Columns * sizeof(double);
+    if (const std::uint64_t memory = physicalMemory(); memory != 0 && bytes > memory)
+        throw py::value_error("frames: " + std::to_string(frames) + " frames need " + std::to_string(bytes) +
+                              " bytes, more than this machine's memory (" + std::to_string(memory) + " bytes)");
     Ship ship(def); // a def the library refuses is refused before the array is made
-    py::array_t<double> out({static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Columns)});
+    py::array_t<double> out = [&] {
+        try {
+            return py::array_t<double>({static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Columns)});
+        } catch (py::error_already_set& e) {
+            if (!e.matches(PyExc_MemoryError))
+                throw;
+            throw py::value_error("frames: " + std::to_string(frames) + " frames need " + std::to_string(bytes) +
+                                  " bytes, more memory than can be had now");
+        }
+    }();
     double* row = out.mutable_data();
     const trevalo_status status = ship.locked([&](trevalo_ship* s) {
-        return inPieces(frames, FramesPerPiece, [&](std::uint64_t first, std::uint64_t count) {
-            trevalo_vec2 p{}, v{};
-            for (std::uint64_t n = first; n < first + count; ++n, row += Columns) {
-                trevalo_status st = n == 0 ? TREVALO_OK : trevalo_ship_step(s, 1);
-                if (st == TREVALO_OK)
-                    st = trevalo_ship_position(s, &p);
-                if (st == TREVALO_OK)
-                    st = trevalo_ship_velocity(s, &v);
-                if (st != TREVALO_OK)
-                    return st;
-                row[0] = p.x;
-                row[1] = p.y;
-                row[2] = v.x;
-                row[3] = v.y;
-            }
+        if (frames == 0)
             return trevalo_status{TREVALO_OK};
+        // Row 0 is the frame the ship is made at; the library's trace writes the rest.
+        trevalo_vec2 p{}, v{};
+        if (const trevalo_status st = trevalo_ship_position(s, &p); st != TREVALO_OK)
+            return st;
+        if (const trevalo_status st = trevalo_ship_velocity(s, &v); st != TREVALO_OK)
+            return st;
+        row[0] = p.x;
+        row[1] = p.y;
+        row[2] = v.x;
+        row[3] = v.y;
+        return inPieces(frames - 1, FramesPerPiece, [&](std::uint64_t first, std::uint64_t count) {
+            return trevalo_ship_trace(s, count, row + Columns * (first + 1));
         });
     });
     check(status);

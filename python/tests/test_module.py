@@ -58,6 +58,7 @@ class Trace(unittest.TestCase):
         short, long = trevalo.trace(SHIPS[1][1], 1000), trevalo.trace(SHIPS[1][1], 2500)
         self.assertEqual(long[:1000].tobytes(), short.tobytes())
         self.assertEqual(trevalo.trace(DEFAULT, 0).shape, (0, 4))
+        self.assertEqual(trevalo.trace(DEFAULT, 1).tobytes(), flown_alone(DEFAULT, 1).tobytes())
 
 
 class Ships(unittest.TestCase):
@@ -208,6 +209,9 @@ class BadInput(unittest.TestCase):
              "^/nonexistent/ship.json: No such file or directory$"),
             ("NUL in a file name", lambda: trevalo.ShipDef.from_file("/tmp\0/ship.json"), "^embedded null byte$"),
             ("too many frames", lambda: trevalo.trace(DEFAULT, 2**62), "^frames: too many for one array$"),
+            # 32 TB: an array the machine's memory cannot hold is refused before allocating.
+            ("frames past the memory", lambda: trevalo.trace(DEFAULT, 10**12),
+             r"^frames: 1000000000000 frames need 32000000000000 bytes, more than this machine's memory"),
         ]
         for name, call, text in cases:
             with self.subTest(name):

@@ -398,11 +398,51 @@ TEST(LibraryBatch, ARunnerThatBreaksItsPromiseIsReported)
     const trevalo_task_runner broken[] = {skipsTheLastShip,     runsTheFirstShipTwice, runsTheFirstHalfTwice,
                                           overlapsByOneShip,    reachesPastTheEnd,     runsAnEmptyRange};
     for (const trevalo_task_runner runner : broken) {
-        Batch batch(shipTable());
-        EXPECT_EQ(trevalo_batch_step(batch.batch, 3, runner, nullptr), TREVALO_ERROR_TASK_RUNNER);
-        std::uint64_t frame = 9;
+        // Mid-tick and across a tick's end, so the tick's state as well as the frame's must
+        // be put back; the twin is never given the broken runner.
+        Batch batch(shipTable()), twin(shipTable());
+        ASSERT_EQ(trevalo_batch_step(batch.batch, 7, nullptr, nullptr), TREVALO_OK);
+        ASSERT_EQ(trevalo_batch_step(twin.batch, 7, nullptr, nullptr), TREVALO_OK);
+        EXPECT_EQ(trevalo_batch_step(batch.batch, 5, runner, nullptr), TREVALO_ERROR_TASK_RUNNER);
+        std::uint64_t frame = 99;
         ASSERT_EQ(trevalo_batch_frame(batch.batch, &frame), TREVALO_OK);
-        EXPECT_EQ(frame, 0u); // the frame number does not claim a step that was not made
+        EXPECT_EQ(frame, 7u); // the frame number does not claim a step that was not made
+        EXPECT_TRUE(sameArrays(batch, twin, shipTable().size())); // every ship put back
+        // ... and it flies on as if the failed call had not been made.
+        RunnerPlan plan{2, false};
+        ASSERT_EQ(trevalo_batch_step(batch.batch, 25, testRunner, &plan), TREVALO_OK);
+        ASSERT_EQ(trevalo_batch_step(twin.batch, 25, nullptr, nullptr), TREVALO_OK);
+        EXPECT_TRUE(sameArrays(batch, twin, shipTable().size()));
+    }
+}
+
+/// Hands out every ship once, then one range again: the fault comes last, after every ship
+/// has been stepped.
+void faultsAtTheEnd(trevalo_task task, void* context, size_t count, size_t, void*)
+{
+    for (size_t i = 0; i < count; ++i)
+        task(i, i + 1, context);
+    task(0, 1, context);
+}
+/// The fault first, then every ship once: tasks after the fault step nothing.
+void faultsFirst(trevalo_task task, void* context, size_t count, size_t, void*)
+{
+    task(0, count + 1, context);
+    for (size_t i = 0; i < count; ++i)
+        task(i, i + 1, context);
+}
+
+TEST(LibraryBatch, AFailedRunnerLeavesTheBatchAsItWasWhereverTheFaultComes)
+{
+    for (const trevalo_task_runner runner : {faultsAtTheEnd, faultsFirst}) {
+        Batch batch(shipTable()), twin(shipTable());
+        for (int i = 0; i < 3; ++i) { // fails the same way each time, never drifting
+            EXPECT_EQ(trevalo_batch_step(batch.batch, 13, runner, nullptr), TREVALO_ERROR_TASK_RUNNER);
+            EXPECT_TRUE(sameArrays(batch, twin, shipTable().size()));
+        }
+        ASSERT_EQ(trevalo_batch_step(batch.batch, 13, nullptr, nullptr), TREVALO_OK);
+        ASSERT_EQ(trevalo_batch_step(twin.batch, 13, nullptr, nullptr), TREVALO_OK);
+        EXPECT_TRUE(sameArrays(batch, twin, shipTable().size()));
     }
 }
 

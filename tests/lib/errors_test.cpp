@@ -77,6 +77,17 @@ TEST(LibraryErrors, RefusedWithACodeAndNothingWritten)
     ASSERT_EQ(trevalo_ship_step(s.ship, 3), TREVALO_OK);
     EXPECT_EQ(trevalo_ship_set_state(s.ship, {0, 0}, {0, 0}), TREVALO_ERROR_NOT_AT_TICK);
     EXPECT_EQ(trevalo_ship_step(s.ship, std::numeric_limits<std::uint64_t>::max()), TREVALO_ERROR_OVERFLOW);
+    // A trace refuses before it writes: a null buffer, more doubles than memory can address.
+    const motion::Frame atThree = frameOf(s.ship);
+    double row[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(trevalo_ship_trace(nullptr, 1, row), TREVALO_ERROR_NULL_POINTER);
+    EXPECT_EQ(trevalo_ship_trace(s.ship, 1, nullptr), TREVALO_ERROR_NULL_POINTER);
+    EXPECT_EQ(trevalo_ship_trace(s.ship, std::numeric_limits<std::uint64_t>::max(), row), TREVALO_ERROR_OVERFLOW);
+    EXPECT_EQ(trevalo_ship_trace(s.ship, std::numeric_limits<std::size_t>::max() / 32 + 1, row),
+              TREVALO_ERROR_OVERFLOW);
+    EXPECT_EQ(row[0], -1);
+    EXPECT_EQ(trevalo_ship_trace(s.ship, 0, nullptr), TREVALO_OK); // nothing to write
+    EXPECT_TRUE(same(frameOf(s.ship), atThree));
     ASSERT_EQ(trevalo_ship_frame(s.ship, &n), TREVALO_OK);
     EXPECT_EQ(n, 3u);
 

@@ -23,6 +23,7 @@ TEST(LibraryFrameTime, WholeFramesAreExact)
     };
     const Case cases[] = {
         {"nothing elapsed", 1, 0, 0, 0},
+        {"nothing elapsed, as -0", 1, -0.0, 0, 0},
         {"a whole frame", 5, 0.5, 1, 0},
         // 0.3 is a little below three tenths: two frames, not the three 10 * 0.3 / 1 rounds to.
         {"just short of three", 1, 0.3, 2, 0.3 - 0.2},
@@ -41,6 +42,7 @@ TEST(LibraryFrameTime, WholeFramesAreExact)
         EXPECT_EQ(frames, c.frames);
         EXPECT_DOUBLE_EQ(remainder, c.remainder);
         EXPECT_GE(remainder, 0);
+        EXPECT_FALSE(std::signbit(remainder)); // +0, never -0: the range promised is [0, ...)
     }
     std::uint64_t frames = 0;
     EXPECT_EQ(trevalo_frames_for_time(10, 0x1p64, &frames, nullptr), TREVALO_ERROR_OVERFLOW);

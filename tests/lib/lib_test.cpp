@@ -45,6 +45,22 @@ TEST(LibraryFrames, EqualAnalysesFramesBitForBit)
         Ship bulk(defOf(figures));
         ASSERT_EQ(trevalo_ship_step(bulk.ship, Frames - 1), TREVALO_OK);
         EXPECT_TRUE(same(frameOf(bulk.ship), trace.frames.back()));
+        // A trace writes frames 1 .. n and leaves the ship where stepping does, in two calls
+        // as in one (the second one starts mid-tick).
+        Ship traced(defOf(figures));
+        std::vector<double> rows(4 * (Frames - 1), -1.0);
+        ASSERT_EQ(trevalo_ship_trace(traced.ship, 1234, rows.data()), TREVALO_OK);
+        ASSERT_EQ(trevalo_ship_trace(traced.ship, Frames - 1 - 1234, rows.data() + 4 * 1234), TREVALO_OK);
+        for (std::uint64_t n = 1; n < Frames; ++n) {
+            const motion::Frame& f = trace.frames[n];
+            const double* row = &rows[4 * (n - 1)];
+            const motion::Frame got{{row[0], row[1]}, {row[2], row[3]}, f.course};
+            ASSERT_TRUE(same(got, f)) << "frame " << n;
+        }
+        EXPECT_TRUE(same(frameOf(traced.ship), trace.frames.back()));
+        std::uint64_t frame = 0;
+        ASSERT_EQ(trevalo_ship_frame(traced.ship, &frame), TREVALO_OK);
+        EXPECT_EQ(frame, Frames - 1);
     }
 }
 

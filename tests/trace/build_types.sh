@@ -18,5 +18,17 @@ while (($# >= 2)); do
   "$here/same_bytes.sh" "$tool" "$other" || failed=1
   # The library of the same build, through a C program (trace/trevalo-trace -> lib/golden_table).
   "$here/../lib/golden_table.sh" "$name" "$tool" "$(dirname "$other")/../lib/golden_table" || failed=1
+  # The Python module of the same build: the golden table's hashes from a trace and a batch
+  # (a few seconds), against this build's trevalo-trace.
+  module_dir=$(dirname "$other")/../python
+  if compgen -G "$module_dir/trevalo*.so" >/dev/null; then
+    PYTHONPATH=$module_dir TREVALO_TRACE=$tool PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 \
+      "$here/../../python/tests/test_against_trace.py" \
+      AgainstTheTool.test_the_golden_table_hashes_from_a_trace_and_from_a_batch 2>&1 |
+      sed "s/^/$name python: /" || failed=1
+  else
+    echo "FAIL: $name: no Python module in $module_dir: run scripts/build-types"
+    failed=1
+  fi
 done
 exit $failed

@@ -105,8 +105,16 @@ trevalo_status trevalo_ship_create(const trevalo_ship_def* def, trevalo_ship** o
 /* Frees a ship made by trevalo_ship_create; null is allowed and does nothing. */
 void trevalo_ship_destroy(trevalo_ship* ship);
 
-/* Computes the next `frames` frames (0 or more), each delta / 10 seconds of model time. */
+/* Computes the next `frames` frames (0 or more), each delta / 10 seconds of model time.
+ * One call runs to its end and cannot be interrupted: a game steps its frame's worth (or a
+ * slice of a long run) per call, never a day of model time at once. */
 trevalo_status trevalo_ship_step(trevalo_ship* ship, uint64_t frames);
+
+/* trevalo_ship_step that also writes each new frame's state to `out`: frames * 4 doubles
+ * (may be null when 0), frame after frame position x, position y, velocity x, velocity y;
+ * the frame the ship was at is not written. Refuses a `frames` whose doubles would pass
+ * SIZE_MAX bytes (TREVALO_ERROR_OVERFLOW) before writing anything. */
+trevalo_status trevalo_ship_trace(trevalo_ship* ship, uint64_t frames, double* out);
 
 /* The position of the current frame, length units from the orbit's centre. */
 trevalo_status trevalo_ship_position(const trevalo_ship* ship, trevalo_vec2* out);
@@ -152,14 +160,14 @@ trevalo_status trevalo_ship_def_from_file(const char* path, trevalo_ship_def* ou
 
 /* Many ships flown together. Each has its own figures and start; all share the frame
  * number. Their states are kept as arrays of doubles, one element per ship, which a game
- * reads in place (trevalo_batch_arrays); every ship's frames are, bit for bit, those of a
- * trevalo_ship made from its def. Made by trevalo_batch_create, freed by
- * trevalo_batch_destroy. */
+ * reads in place (trevalo_batch_state gives their addresses as a trevalo_batch_arrays);
+ * every ship's frames are, bit for bit, those of a trevalo_ship made from its def. Made by
+ * trevalo_batch_create, freed by trevalo_batch_destroy. */
 typedef struct trevalo_batch trevalo_batch;
 
-/* Where a batch's current frame lies: arrays of trevalo_batch_count doubles each, which
- * stay at these addresses while the batch lives; their contents change only in
- * trevalo_batch_step and trevalo_batch_set_state. */
+/* Where a batch's current frame lies (trevalo_batch_state): arrays of trevalo_batch_count
+ * doubles each, which stay at these addresses while the batch lives; their contents change
+ * only in trevalo_batch_step and trevalo_batch_set_state. */
 typedef struct trevalo_batch_arrays {
     const double* position_x; /* positions' x, length units from the orbit's centre */
     const double* position_y; /* positions' y, as position_x */
@@ -198,8 +206,12 @@ trevalo_status trevalo_batch_state(const trevalo_batch* batch, trevalo_batch_arr
 
 /* Computes the next `frames` frames (0 or more) of every ship. With `runner` null the
  * calling thread does it all; else `runner` (with `runner_context`) spreads the ships over
- * the game's threads, once per call. TREVALO_ERROR_TASK_RUNNER: the runner broke its
- * promise, and the ships' states are no longer defined (destroy the batch). */
+ * the game's threads, once per call, each task saving its ships' states before it steps
+ * them. TREVALO_ERROR_TASK_RUNNER: the runner broke its promise (left a ship out, handed
+ * one out twice or out of range); tasks called after the fault step nothing, and once the
+ * runner has returned every ship is put back: the batch is as it was before the call (its
+ * frame number and every state, bit for bit) and may be stepped again. One call runs to its
+ * end and cannot be interrupted: step a game frame's worth (or a slice of a long run) a call. */
 trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo_task_runner runner,
                                   void* runner_context);
 

@@ -4,12 +4,11 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "run/rundialog.h"
+#include "tuning/shipverdict.h"
 
 #include <QPushButton>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +71,7 @@ void MapRequirements::updateButton()
 namespace {
 
 /// Whether ships pass every requirement, Delta factors included: a ship's own summary for
-/// Delta, a run with the map's horizon for each other factor. Verdicts are kept by figures,
+/// Delta, a run of `summarise` for each other factor. Verdicts are kept by figures,
 /// so a ship looked at again (the fields' figures, for each cell tried in turn) is run once.
 /// Any thread, several at once.
 class EveryFactor {
@@ -89,7 +88,7 @@ public:
         const std::vector<double> factors = r_.checkedFactors();
         if (factors.size() == 1)
             return true;
-        const Key key = keyOf(s.figures);
+        const tuning::FiguresKey key = tuning::figuresKey(s.figures);
         {
             std::lock_guard lock(mutex_);
             if (const auto known = verdicts_.find(key); known != verdicts_.end())
@@ -104,18 +103,10 @@ public:
     }
 
 private:
-    using Key = std::array<std::uint64_t, 5>;
-    static Key keyOf(const motion::ShipFigures& f)
-    {
-        return {std::bit_cast<std::uint64_t>(f.maxSpeed), std::bit_cast<std::uint64_t>(f.baseOrbit),
-                std::bit_cast<std::uint64_t>(f.mass), std::bit_cast<std::uint64_t>(f.agility),
-                std::bit_cast<std::uint64_t>(f.delta)};
-    }
-
     const ship::Requirements r_;
     const tuning::Summarise summarise_;
     std::mutex mutex_; ///< guards verdicts_ only; never held while a ship runs
-    std::map<Key, bool> verdicts_;
+    std::map<tuning::FiguresKey, bool> verdicts_;
 };
 
 } // namespace
@@ -137,7 +128,13 @@ void MapRequirements::nearestPassing()
         // The cells are shaded by Delta alone; the ship put into the fields must pass with
         // every factor too. A nearest cell that fails a factor is struck out and the next
         // nearest tried, until one passes or none is left.
-        auto everyFactor = std::make_shared<EveryFactor>(r, summarise);
+        // The factors' runs go until settled, as the workbench's verdicts and --check run them.
+        const tuning::Summarise untilSettled = [&](const motion::ShipFigures& f) {
+            analysis::Horizon horizon;
+            horizon.cancel = &cancel;
+            return analysis::analyse(f, horizon);
+        };
+        auto everyFactor = std::make_shared<EveryFactor>(r, untilSettled);
         const tuning::Passes passes = [everyFactor](const analysis::Summary& s) { return (*everyFactor)(s); };
         std::vector<bool> left = passing;
         const std::size_t nx = grid->acrossValues.size();

@@ -144,11 +144,13 @@ std::pair<std::optional<tuning::NearestPass>, QString> clickNearest(MapView* map
     return {found ? *found : std::nullopt, why};
 }
 
-/// Whether `figures` pass `r` with Delta and every factor, each run with `horizon`.
+/// Whether `figures` pass `r` with Delta (run with the map's `horizon`) and every other
+/// factor (run until settled, as the workbench and --check run them).
 bool passesEveryFactor(const ship::Requirements& r, const motion::ShipFigures& figures, const analysis::Horizon& horizon)
 {
     for (const double factor : r.checkedFactors())
-        if (!analysis::holds(r, analysis::analyse(analysis::withDeltaFactor(figures, factor), horizon)))
+        if (!analysis::holds(r, analysis::analyse(analysis::withDeltaFactor(figures, factor),
+                                                  factor == 1 ? horizon : analysis::Horizon{})))
             return false;
     return true;
 }

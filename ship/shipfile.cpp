@@ -265,8 +265,9 @@ private:
     {
         if (std::exchange(afterKey_, false) || firsts_.empty())
             return;
-        if (!std::exchange(firsts_.back(), false))
+        if (!firsts_.back())
             text_ += ',';
+        firsts_.back() = false;
     }
     void done()
     {

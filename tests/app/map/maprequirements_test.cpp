@@ -20,6 +20,41 @@ using namespace maptest;
 
 namespace {
 
+/// Clicks Nearest passing ship and waits for its answer: the ship found, or none with why.
+std::pair<std::optional<tuning::NearestPass>, QString> clickNearest(MapView* map)
+{
+    std::optional<std::optional<tuning::NearestPass>> found;
+    QString why;
+    const QMetaObject::Connection told = QObject::connect(
+        map->requirements(), &MapRequirements::nearestFound, map,
+        [&](const std::optional<tuning::NearestPass>& pass, const QString& w) { found = pass, why = w; });
+    map->requirements()->button()->click();
+    EXPECT_TRUE(waitUntil([&] { return found.has_value(); }));
+    QObject::disconnect(told);
+    return {found ? *found : std::nullopt, why};
+}
+
+/// Whether `figures` pass `r` with Delta (run with the map's `horizon`) and every other
+/// factor (run until settled, as the workbench and --check run them).
+bool passesEveryFactor(const ship::Requirements& r, const motion::ShipFigures& figures, const analysis::Horizon& horizon)
+{
+    for (const double factor : r.checkedFactors())
+        if (!analysis::holds(r, analysis::analyse(analysis::withDeltaFactor(figures, factor),
+                                                  factor == 1 ? horizon : analysis::Horizon{})))
+            return false;
+    return true;
+}
+
+QString statusText(MapView* map)
+{
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    return status ? status->text() : QString();
+}
+
+} // namespace
+
+namespace {
+
 class MapRequirementsTest : public Map {
 protected:
     MapCanvas* canvas() const { return qobject_cast<MapCanvas*>(map->canvasWidget()); }
@@ -104,16 +139,9 @@ TEST_F(MapRequirementsTest, NearestPassingShipPutsAShipThatPassesIntoTheFields)
         SCOPED_TRACE(k);
         map->chooseCell(k % nx, k / nx);
         const motion::ShipFigures from = dlg.figures().motion();
-        std::optional<std::optional<tuning::NearestPass>> found;
-        QString why;
-        const QMetaObject::Connection told = QObject::connect(
-            map->requirements(), &MapRequirements::nearestFound, map,
-            [&](const std::optional<tuning::NearestPass>& pass, const QString& w) { found = pass, why = w; });
-        map->requirements()->button()->click();
-        ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
-        QObject::disconnect(told);
-        ASSERT_TRUE(*found) << why.toStdString();
-        const tuning::NearestPass& pass = **found;
+        const auto [found, why] = clickNearest(map);
+        ASSERT_TRUE(found) << why.toStdString();
+        const tuning::NearestPass& pass = *found;
         refined += pass.refined;
         // The fields hold it, and the model says it passes with the map's horizon.
         const motion::ShipFigures now = dlg.figures().motion();
@@ -128,40 +156,6 @@ TEST_F(MapRequirementsTest, NearestPassingShipPutsAShipThatPassesIntoTheFields)
     EXPECT_GT(refined, 0);
 }
 
-namespace {
-
-/// Clicks Nearest passing ship and waits for its answer: the ship found, or none with why.
-std::pair<std::optional<tuning::NearestPass>, QString> clickNearest(MapView* map)
-{
-    std::optional<std::optional<tuning::NearestPass>> found;
-    QString why;
-    const QMetaObject::Connection told = QObject::connect(
-        map->requirements(), &MapRequirements::nearestFound, map,
-        [&](const std::optional<tuning::NearestPass>& pass, const QString& w) { found = pass, why = w; });
-    map->requirements()->button()->click();
-    EXPECT_TRUE(waitUntil([&] { return found.has_value(); }));
-    QObject::disconnect(told);
-    return {found ? *found : std::nullopt, why};
-}
-
-/// Whether `figures` pass `r` with Delta (run with the map's `horizon`) and every other
-/// factor (run until settled, as the workbench and --check run them).
-bool passesEveryFactor(const ship::Requirements& r, const motion::ShipFigures& figures, const analysis::Horizon& horizon)
-{
-    for (const double factor : r.checkedFactors())
-        if (!analysis::holds(r, analysis::analyse(analysis::withDeltaFactor(figures, factor),
-                                                  factor == 1 ? horizon : analysis::Horizon{})))
-            return false;
-    return true;
-}
-
-QString statusText(MapView* map)
-{
-    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
-    return status ? status->text() : QString();
-}
-
-} // namespace
 
 TEST_F(MapRequirementsTest, NearestPassingShipPassesEveryDeltaFactorPassingOverCellsThatFailOne)
 {

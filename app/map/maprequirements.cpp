@@ -48,8 +48,8 @@ void MapRequirements::gridShown()
     if (!grid || requirements_.count() == 0) {
         canvas_->setPassing({}, false);
     } else {
-        // A cell's verdict is a few comparisons of its own summary: a 256 x 256 map takes
-        // well under a millisecond.
+        // A cell's verdict is a few comparisons of its own summary: with the outline, 0.1 ms
+        // of a core for 64 x 64 cells and 2 ms for 256 x 256 (bench/README.md).
         const ship::Requirements r = requirements_;
         std::vector<bool> passing =
             tuning::passingCells(*grid, [&r](const analysis::Summary& s) { return analysis::holds(r, s); });

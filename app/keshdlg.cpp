@@ -290,6 +290,16 @@ std::optional<std::string> CKeshDlg::shipText(const QString& title)
     std::string error;
     const std::string name = analysis_ ? analysis_->workbench()->shipName() : shipName_;
     const ship::Requirements& requirements = analysis_ ? analysis_->workbench()->requirements() : requirements_;
+    // A file must hold what the panel shows: requirements shown but not in force are
+    // refused rather than the ones in force written in their place.
+    if (const std::string wrong = analysis_ ? analysis_->workbench()->requirementsNotInForce() : std::string();
+        !wrong.empty()) {
+        QMessageBox::warning(this, title,
+                             tr("The requirements shown are not in force: %1. Mend the row or undo the edit, then "
+                                "try again.")
+                                 .arg(QString::fromStdString(wrong)));
+        return std::nullopt;
+    }
     auto text = ship::writeShip({name, shipNote_, figures(), requirements, shipUnknown_}, error);
     if (!text)
         QMessageBox::warning(this, title, QString::fromStdString(error));

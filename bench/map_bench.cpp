@@ -1,6 +1,9 @@
 // The map's costs on all cores: the full 64 x 64 map of summaries until settled (at most
-// 20,000 frames) around the default ship, its 16 x 16 first picture and a 256 x 256 map.
+// 20,000 frames) around the default ship, its 16 x 16 first picture and a 256 x 256 map;
+// and the same with requirements, whose shading judges each cell's own summary.
 #include "analysis/grid.h"
+#include "analysis/requirementcheck.h"
+#include "tuning/feasibleregion.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +47,55 @@ void BM_Map(benchmark::State& state)
 }
 BENCHMARK(BM_Map)->Arg(16)->Arg(64)->ArgName("cells_per_axis")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Map)->Arg(256)->ArgName("cells_per_axis")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Five requirements of which about half the default map meets all.
+ship::Requirements fiveRequirements()
+{
+    ship::Requirements r;
+    r.bounds = {{ship::Column::CaptureTime, {std::nullopt, 60.0}},
+                {ship::Column::Offset, {-1.0, 5.0}},
+                {ship::Column::Wobble, {std::nullopt, 0.05}}};
+    r.settled = true;
+    r.inside = false;
+    return r;
+}
+
+/// The shading the map adds with requirements: each cell judged, the passing region's outline.
+std::size_t shade(const analysis::Grid& g, const ship::Requirements& r)
+{
+    const std::vector<bool> passing =
+        tuning::passingCells(g, [&r](const analysis::Summary& s) { return analysis::holds(r, s); });
+    const auto outline = tuning::regionOutline(passing, g.acrossValues.size(), g.upValues.size());
+    benchmark::DoNotOptimize(outline.data());
+    return static_cast<std::size_t>(std::count(passing.begin(), passing.end(), true));
+}
+
+/// The map computed and shaded, as the window does with requirements: compare with BM_Map.
+void BM_MapWithRequirements(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    const analysis::GridRequest request = defaultMap(count);
+    const ship::Requirements r = fiveRequirements();
+    std::size_t passing = 0;
+    for (auto _ : state)
+        passing = shade(analysis::computeGrid(request, jobs), r);
+    state.counters["passing_cells"] = static_cast<double>(passing);
+}
+BENCHMARK(BM_MapWithRequirements)->Arg(64)->ArgName("cells_per_axis")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The shading alone, on the interface thread when a map or the requirements come.
+void BM_RequirementShading(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const analysis::Grid g = analysis::computeGrid(defaultMap(count), std::max(1u, std::thread::hardware_concurrency()));
+    const ship::Requirements r = fiveRequirements();
+    std::size_t passing = 0;
+    for (auto _ : state)
+        passing = shade(g, r);
+    state.counters["passing_cells"] = static_cast<double>(passing);
+}
+BENCHMARK(BM_RequirementShading)->Arg(64)->Arg(256)->ArgName("cells_per_axis")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

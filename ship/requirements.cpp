@@ -55,6 +55,11 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
         }
         (key == "min" ? bound.min : bound.max) = side.get<double>();
     }
+    // {} would hold for any value, even none: surely a bound left unfinished.
+    if (!bound.min && !bound.max) {
+        error = inQuotes(name) + " is {}, with neither \"min\" nor \"max\"";
+        return false;
+    }
     if (std::string wrong = boundError(bound); !wrong.empty()) {
         error = wrong + " for " + inQuotes(name);
         return false;
@@ -229,9 +234,16 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
         error = "requirements: " + wrong;
         return false;
     }
+    // A bound with neither side (a row of the panel not filled in yet) holds for anything
+    // and a file refuses it: it is left out, which changes no verdict.
+    const auto sided = [](const ColumnBound& b) { return b.bound.min || b.bound.max; };
+    if (!r.settled && !r.inside && r.deltaFactors.empty() && std::none_of(r.bounds.begin(), r.bounds.end(), sided))
+        return true;
     out += ",\n  \"requirements\": {";
     const char* separator = "\n";
     for (const ColumnBound& b : r.bounds) {
+        if (!sided(b))
+            continue;
         out += separator;
         out += "    \"" + std::string(columnName(b.column)) + "\": {";
         if (b.bound.min)

@@ -221,14 +221,105 @@ bool readHistory(const json& top, Session& session, std::string& error)
     return true;
 }
 
-/// The top-level keys of `top` other than `known`, with their values' JSON text.
-UnknownKeys unknownKeys(const json& top, std::initializer_list<std::string_view> known)
+/// Writes the values of a top-level object's keys other than `known` back as JSON text,
+/// numbers as the file wrote them: a tree's double would turn 1e400 into null and
+/// 0.10000000000000000001 into 0.1. Keys keep the file's order.
+class UnknownText : public nlohmann::json_sax<json> {
+public:
+    explicit UnknownText(std::initializer_list<std::string_view> known)
+        : known_(known)
+    {
+    }
+    UnknownKeys keys;
+
+    bool null() override { return value("null"); }
+    bool boolean(bool b) override { return value(b ? "true" : "false"); }
+    bool number_integer(number_integer_t n) override { return value(std::to_string(n)); }
+    bool number_unsigned(number_unsigned_t n) override { return value(std::to_string(n)); }
+    bool number_float(number_float_t, const string_t& text) override { return value(text); }
+    bool string(string_t& text) override { return value(jsonString(text)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open('{'); }
+    bool end_object() override { return close('}'); }
+    bool start_array(std::size_t) override { return open('['); }
+    bool end_array() override { return close(']'); }
+    bool key(string_t& name) override
+    {
+        if (depth_ == 1) {
+            collecting_ = std::find(known_.begin(), known_.end(), name) == known_.end();
+            name_ = name;
+            text_.clear();
+            return true;
+        }
+        if (collecting_) {
+            separate();
+            text_ += jsonString(name) + ":";
+            afterKey_ = true;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    void separate()
+    {
+        if (std::exchange(afterKey_, false) || firsts_.empty())
+            return;
+        if (!firsts_.back())
+            text_ += ',';
+        firsts_.back() = false;
+    }
+    void done()
+    {
+        if (collecting_ && depth_ == 1) {
+            keys.emplace_back(name_, std::move(text_));
+            collecting_ = false;
+        }
+    }
+    bool value(std::string_view text)
+    {
+        if (collecting_) {
+            separate();
+            text_ += text;
+        }
+        done();
+        return true;
+    }
+    bool open(char bracket)
+    {
+        if (collecting_) {
+            separate();
+            text_ += bracket;
+            firsts_.push_back(true);
+        }
+        ++depth_;
+        return true;
+    }
+    bool close(char bracket)
+    {
+        --depth_;
+        if (collecting_ && depth_ >= 1) {
+            text_ += bracket;
+            firsts_.pop_back();
+        }
+        done();
+        return true;
+    }
+
+    const std::initializer_list<std::string_view> known_;
+    int depth_ = 0;
+    bool collecting_ = false, afterKey_ = false;
+    std::vector<bool> firsts_; ///< per open container of the value: no member written yet
+    std::string name_, text_;
+};
+
+/// The top-level keys of the file `text` other than `known`, with their values' JSON text.
+/// `text` has passed the screen and the parser already.
+UnknownKeys unknownKeys(std::string_view text, std::initializer_list<std::string_view> known)
 {
-    UnknownKeys out;
-    for (const auto& [key, value] : top.items())
-        if (std::find(known.begin(), known.end(), key) == known.end())
-            out.emplace_back(key, value.dump(-1, ' ', false, json::error_handler_t::replace));
-    return out;
+    UnknownText sax(known);
+    json::sax_parse(text.begin(), text.end(), &sax);
+    return std::move(sax.keys);
 }
 
 void writeUnknown(std::string& out, const UnknownKeys& unknown)
@@ -314,7 +405,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
         if (!readMember(top, "name", "", contents.ship.name, error) ||
             !readMember(top, "note", "", contents.ship.note, error))
             return std::nullopt;
-        contents.ship.unknown = unknownKeys(top, {"format", "version", "name", "note", "figures", "requirements"});
+        contents.ship.unknown = unknownKeys(text, {"format", "version", "name", "note", "figures", "requirements"});
         return contents;
     }
     Session session;
@@ -322,7 +413,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
     session.requirements = contents.ship.requirements;
     if (!readMember(top, "name", "", session.name, error) || !readHistory(top, session, error))
         return std::nullopt;
-    session.unknown = unknownKeys(top, {"format", "version", "name", "figures", "history", "requirements"});
+    session.unknown = unknownKeys(text, {"format", "version", "name", "figures", "history", "requirements"});
     contents.ship.name = session.name;
     contents.session = std::move(session);
     return contents;

@@ -121,7 +121,10 @@ int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned 
         count += "; " + plural(unreadable, "file", "files") + " could not be read";
     wrote = wrote && print(out, count + "\n") && std::fflush(out) == 0;
     if (!wrote) {
-        std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
+        const std::string fault = std::string("writing the output: ") + std::strerror(errno);
+        std::fprintf(err, "trevalo-trace: %s\n", fault.c_str());
+        if (!options.junit.empty())
+            reportFault(options.junit, fault, err);
         return BadInput;
     }
     if (!options.junit.empty()) {
@@ -144,6 +147,8 @@ int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsign
         return check(options, out, err, jobs, start);
     } catch (const std::bad_alloc&) {
         std::fprintf(err, "trevalo-trace: out of memory\n");
+        if (!options.junit.empty())
+            reportFault(options.junit, "out of memory", err);
         return BadInput;
     }
 }

@@ -43,6 +43,14 @@ std::string verdictText(const analysis::Verdict& verdict);
 /// for a file that could not be read a testcase "read" with an error.
 std::string junitReport(std::span<const CheckedFile> files);
 
+/// The JUnit XML report of a run that could not check (a bad option, output that could not
+/// be written): one testcase "run" with an error saying `fault`, so that an earlier run's
+/// report is not read as this run's.
+std::string junitErrorReport(std::string_view fault);
+
+/// Writes junitErrorReport(fault) as `path` (replaceFile); says on `err` when that fails.
+void reportFault(const std::string& path, const std::string& fault, std::FILE* err);
+
 /// Text for XML: & < > " ' as entities; control characters other than tab and line end,
 /// which XML 1.0 cannot hold, and bytes that are not UTF-8 as \xNN.
 std::string xmlText(std::string_view text);

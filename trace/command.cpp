@@ -14,6 +14,29 @@
 
 namespace trace {
 
+namespace {
+
+/// The --junit report named by arguments that could not be read, when they ask for --check:
+/// its report must then say the run failed rather than keep an earlier run's. Empty when
+/// there is none.
+std::string junitNamedIn(std::span<const std::string_view> args)
+{
+    std::string report;
+    bool check = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--")
+            break;
+        check = check || args[i] == "--check";
+        if (args[i] == "--junit" && i + 1 < args.size() && !args[i + 1].starts_with("-"))
+            report = args[++i];
+        else if (args[i].starts_with("--junit="))
+            report = args[i].substr(8);
+    }
+    return check ? report : std::string();
+}
+
+} // namespace
+
 int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE* err,
                const platform::ThreadStarter& start)
 {
@@ -21,6 +44,8 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
         const ParsedOptions parsed = parseOptions(args);
         if (!parsed.error.empty()) {
             std::fprintf(err, "trevalo-trace: %s\n", parsed.error.c_str());
+            if (const std::string report = junitNamedIn(args); !report.empty())
+                reportFault(report, parsed.error, err);
             return 2;
         }
         const TraceOptions& o = parsed.options;

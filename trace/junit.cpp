@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -104,6 +105,28 @@ std::string junitReport(std::span<const CheckedFile> files)
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"trevalo-trace --check\"" +
            countAttributes(all) + ">\n" + body + "</testsuites>\n";
+}
+
+std::string junitErrorReport(std::string_view fault)
+{
+    const std::string name = "trevalo-trace --check", message = xmlText(fault);
+    const std::string counts = countAttributes({1, 0, 1});
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts + ">\n" +
+           "  <testsuite name=\"" + name + "\"" + counts + ">\n" + "    <testcase classname=\"" + name +
+           "\" name=\"run\">\n      <error message=\"" + message + "\" type=\"input\">" + message +
+           "</error>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+}
+
+void reportFault(const std::string& path, const std::string& fault, std::FILE* err)
+{
+    std::string error;
+    try {
+        if (replaceFile(path, junitErrorReport(fault), error))
+            return;
+    } catch (const std::bad_alloc&) {
+        error = path + ": out of memory";
+    }
+    std::fprintf(err, "trevalo-trace: the JUnit report %s\n", error.c_str());
 }
 
 /// Writes `text` to `file` and closes it; false with `error` naming `path` when either fails.

@@ -79,15 +79,16 @@ bool writeSummaries(const TraceOptions& options, std::FILE* out, unsigned jobs, 
     const auto done = [&bar](std::uint64_t n) { bar.done(n); };
     const std::function<void(std::uint64_t)> told = progress ? std::function<void(std::uint64_t)>(done) : nullptr;
     const analysis::Horizon horizon = summaryHorizon(options);
-    if (options.required.empty())
+    // --require's bounds and a --ship file's own requirements each give the pass column.
+    ship::Requirements requirements = options.shipRequirements;
+    requirements.bounds.insert(requirements.bounds.end(), options.required.begin(), options.required.end());
+    if (requirements.count() == 0)
         return analysis::writeSummaryCsv(count, figuresAt, horizon, options.shard == 1, sinkOf(out), jobs, told,
                                          start) &&
                std::fflush(out) == 0;
 
-    // With --require, a pass column: 1 when the row's ship meets every requirement with
-    // each Delta factor. A ship that fails as it is needs no run with the others.
-    ship::Requirements requirements = options.shipRequirements;
-    requirements.bounds.insert(requirements.bounds.end(), options.required.begin(), options.required.end());
+    // A pass column: 1 when the row's ship meets every requirement with each Delta factor.
+    // A ship that fails as it is needs no run with the others.
     const std::vector<double> factors = requirements.checkedFactors();
     const auto rowAt = [&](std::uint64_t i) {
         const motion::ShipFigures figures = figuresAt(i);

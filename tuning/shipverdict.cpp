@@ -3,7 +3,16 @@
 #include "analysis/requirementcheck.h"
 #include "ship/shipfile.h"
 
+#include <bit>
+
 namespace tuning {
+
+FiguresKey figuresKey(const motion::ShipFigures& f)
+{
+    return {std::bit_cast<std::uint64_t>(f.maxSpeed), std::bit_cast<std::uint64_t>(f.baseOrbit),
+            std::bit_cast<std::uint64_t>(f.mass), std::bit_cast<std::uint64_t>(f.agility),
+            std::bit_cast<std::uint64_t>(f.delta)};
+}
 
 std::string verdictWord(bool holds)
 {

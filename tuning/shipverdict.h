@@ -3,6 +3,8 @@
 #include "analysis/orbit.h"
 #include "ship/requirements.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +27,11 @@ struct ShipVerdict {
     std::vector<RequirementRow> rows; ///< the bounds in order, then settled, then inside
     bool holds = true;                ///< every row holds
 };
+
+/// A ship's figures as a key for the verdicts and runs kept of it: their bits, so that a
+/// ship is found again only by exactly its figures.
+using FiguresKey = std::array<std::uint64_t, 5>;
+FiguresKey figuresKey(const motion::ShipFigures& figures);
 
 /// The mark and the word of a verdict, never colour alone: "✓ pass" or "✗ fail".
 std::string verdictWord(bool holds);

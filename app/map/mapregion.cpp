@@ -84,7 +84,7 @@ int MapCanvas::drawRequirementsLegend(QPainter& p, int x, int y) const
     p.drawText(QPointF(x + 24, y + fm.ascent()), QStringLiteral("\u2713 all hold (outlined)"));
     if (factorsLeftOut_) {
         y += 20;
-        p.drawText(QPointF(x, y + fm.ascent()), QStringLiteral("(Delta factors unchecked)"));
+        p.drawText(QPointF(x, y + fm.ascent()), QStringLiteral("(shaded by Delta alone)"));
     }
     return y;
 }

@@ -4,10 +4,14 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "run/rundialog.h"
+#include "tuning/shipverdict.h"
 
 #include <QPushButton>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std::function<void(const QString&)> note,
                                  QObject* parent)
@@ -20,7 +24,9 @@ MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std:
     button_ = new QPushButton(QStringLiteral("Nearest passing ship"));
     button_->setObjectName(QStringLiteral("nearestPassing"));
     button_->setToolTip(QStringLiteral("Puts the figures of the passing cell nearest the fields' figures into "
-                                       "the fields, moved to the edge of the passing region where that cell lies on it."));
+                                       "the fields, moved to the edge of the passing region where that cell lies on it. "
+                                       "The ship is checked with every Delta factor too; a cell that fails one is "
+                                       "passed over for the next nearest."));
     connect(button_, &QPushButton::clicked, this, &MapRequirements::nearestPassing);
     updateButton();
 }
@@ -42,11 +48,16 @@ void MapRequirements::gridShown()
     if (!grid || requirements_.count() == 0) {
         canvas_->setPassing({}, false);
     } else {
-        // A cell's verdict is a few comparisons of its own summary: a 256 x 256 map takes
-        // well under a millisecond.
+        // A cell's verdict is a few comparisons of its own summary: with the outline, 0.1 ms
+        // of a core for 64 x 64 cells and 2 ms for 256 x 256 (bench/README.md).
         const ship::Requirements r = requirements_;
-        canvas_->setPassing(tuning::passingCells(*grid, [&r](const analysis::Summary& s) { return analysis::holds(r, s); }),
-                            r.checkedFactors().size() > 1);
+        std::vector<bool> passing =
+            tuning::passingCells(*grid, [&r](const analysis::Summary& s) { return analysis::holds(r, s); });
+        // The status line may still hold an answer of Nearest passing ship for other
+        // requirements or another map; with no passing cell there is none to give.
+        if (std::find(passing.begin(), passing.end(), true) == passing.end())
+            note_(QStringLiteral("No cell of the map passes the requirements"));
+        canvas_->setPassing(std::move(passing), r.checkedFactors().size() > 1);
     }
     updateButton();
 }
@@ -57,6 +68,49 @@ void MapRequirements::updateButton()
     button_->setEnabled(!finder_.busy() && std::find(passing.begin(), passing.end(), true) != passing.end());
 }
 
+namespace {
+
+/// Whether ships pass every requirement, Delta factors included: a ship's own summary for
+/// Delta, a run of `summarise` for each other factor. Verdicts are kept by figures,
+/// so a ship looked at again (the fields' figures, for each cell tried in turn) is run once.
+/// Any thread, several at once.
+class EveryFactor {
+public:
+    EveryFactor(ship::Requirements r, tuning::Summarise summarise)
+        : r_(std::move(r))
+        , summarise_(std::move(summarise))
+    {
+    }
+    bool operator()(const analysis::Summary& s)
+    {
+        if (!analysis::holds(r_, s))
+            return false;
+        const std::vector<double> factors = r_.checkedFactors();
+        if (factors.size() == 1)
+            return true;
+        const tuning::FiguresKey key = tuning::figuresKey(s.figures);
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto known = verdicts_.find(key); known != verdicts_.end())
+                return known->second;
+        }
+        bool all = true;
+        for (std::size_t k = 1; k < factors.size() && all; ++k)
+            all = analysis::holds(r_, summarise_(analysis::withDeltaFactor(s.figures, factors[k])));
+        std::lock_guard lock(mutex_);
+        verdicts_.insert_or_assign(key, all);
+        return all;
+    }
+
+private:
+    const ship::Requirements r_;
+    const tuning::Summarise summarise_;
+    std::mutex mutex_; ///< guards verdicts_ only; never held while a ship runs
+    std::map<tuning::FiguresKey, bool> verdicts_;
+};
+
+} // namespace
+
 void MapRequirements::nearestPassing()
 {
     const auto grid = canvas_->grid();
@@ -66,13 +120,33 @@ void MapRequirements::nearestPassing()
     asked_ = at;
     note_(QStringLiteral("Looking for the nearest passing ship..."));
     finder_.start([grid, passing = canvas_->passing(), r = requirements_, at](const std::atomic<bool>& cancel) {
-        const tuning::Passes passes = [&r](const analysis::Summary& s) { return analysis::holds(r, s); };
         const tuning::Summarise summarise = [&](const motion::ShipFigures& f) {
             analysis::Horizon horizon = grid->request.horizon;
             horizon.cancel = &cancel;
             return analysis::analyse(f, horizon);
         };
-        return tuning::nearestPass(*grid, passing, at, passes, summarise, mapThreads(), &cancel);
+        // The cells are shaded by Delta alone; the ship put into the fields must pass with
+        // every factor too. A nearest cell that fails a factor is struck out and the next
+        // nearest tried, until one passes or none is left.
+        // The factors' runs go until settled, as the workbench's verdicts and --check run them.
+        const tuning::Summarise untilSettled = [&](const motion::ShipFigures& f) {
+            analysis::Horizon horizon;
+            horizon.cancel = &cancel;
+            return analysis::analyse(f, horizon);
+        };
+        auto everyFactor = std::make_shared<EveryFactor>(r, untilSettled);
+        const tuning::Passes passes = [everyFactor](const analysis::Summary& s) { return (*everyFactor)(s); };
+        std::vector<bool> left = passing;
+        const std::size_t nx = grid->acrossValues.size();
+        while (!cancel.load()) {
+            const auto cell = tuning::nearestPassingCell(*grid, left, at);
+            if (!cell)
+                break;
+            if (auto found = tuning::nearestPass(*grid, left, at, passes, summarise, mapThreads(), &cancel))
+                return found;
+            left[cell->second * nx + cell->first] = false;
+        }
+        return std::optional<tuning::NearestPass>();
     });
     updateButton();
 }
@@ -82,7 +156,9 @@ void MapRequirements::found(platform::JobRunner<std::optional<tuning::NearestPas
     updateButton();
     const auto grid = canvas_->grid();
     if (!o.result || !*o.result || !grid) {
-        const QString why = !o.result ? o.error : QStringLiteral("no cell of the map passes");
+        const QString why = !o.result                             ? o.error
+                            : requirements_.checkedFactors().size() > 1 ? QStringLiteral("no cell of the map passes with every Delta factor")
+                                                                        : QStringLiteral("no cell of the map passes");
         note_(QStringLiteral("No passing ship: ") + why);
         emit nearestFound(std::nullopt, why);
         return;

@@ -3,7 +3,6 @@
 #include "analysis/requirementcheck.h"
 #include "app/workbench/requirementspanel.h"
 
-#include <bit>
 
 namespace {
 
@@ -33,9 +32,7 @@ ShipRequirements::~ShipRequirements() = default;
 
 ShipRequirements::Key ShipRequirements::keyOf(const motion::ShipFigures& f)
 {
-    return {std::bit_cast<std::uint64_t>(f.maxSpeed), std::bit_cast<std::uint64_t>(f.baseOrbit),
-            std::bit_cast<std::uint64_t>(f.mass), std::bit_cast<std::uint64_t>(f.agility),
-            std::bit_cast<std::uint64_t>(f.delta)};
+    return tuning::figuresKey(f);
 }
 
 void ShipRequirements::reset(const ship::Requirements& requirements)

@@ -65,7 +65,7 @@ signals:
     void verdictsChanged();
 
 private:
-    using Key = std::array<std::uint64_t, 5>;
+    using Key = tuning::FiguresKey;
     static Key keyOf(const motion::ShipFigures& figures);
 
     /// What a job gives back: the verdicts, and the Delta factors' runs it made.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class ComparisonView;
@@ -73,6 +74,9 @@ public:
     RequirementsPanel* requirementsPanel() const;
     /// The ship's requirements in force (a file's "requirements", as edited since).
     const ship::Requirements& requirements() const;
+    /// What is wrong with the requirements the panel shows (a bound typed as 1e999), which
+    /// keep them out of force; empty when the panel shows those in force.
+    std::string requirementsNotInForce() const;
     /// Puts a file's requirements in force: nothing to undo, nothing left unsaved.
     void setRequirements(const ship::Requirements& requirements);
     /// The verdicts of the ships shown (ShipRequirements).

@@ -2,6 +2,7 @@
 // entries and the table's columns.
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/historyview.h"
+#include "app/workbench/requirementspanel.h"
 #include "app/workbench/shiprequirements.h"
 #include "app/workbench/workbenchcontroller.h"
 
@@ -13,6 +14,13 @@ RequirementsPanel* WorkbenchController::requirementsPanel() const
 const ship::Requirements& WorkbenchController::requirements() const
 {
     return requirements_->current();
+}
+
+std::string WorkbenchController::requirementsNotInForce() const
+{
+    std::string error;
+    requirements_->panel()->shown(error);
+    return error;
 }
 
 void WorkbenchController::setRequirements(const ship::Requirements& requirements)

@@ -44,7 +44,6 @@ TEST(Requirements, EachKindOfRequirementIsRead)
         {"max only", R"({"capture_time": {"max": 20}})", make({{Column::CaptureTime, {{}, 20.0}}})},
         {"min only", R"({"r_min": {"min": 4900}})", make({{Column::RMin, {4900.0, {}}}})},
         {"both, equal", R"({"period": {"min": 3, "max": 3}})", make({{Column::Period, {3.0, 3.0}}})},
-        {"neither side", R"({"laps": {}})", make({{Column::Laps, {}}})},
         {"wobble, and integers", R"({"wobble": {"min": 0, "max": 1}})", make({{Column::Wobble, {0.0, 1.0}}})},
         {"a figure column", R"({"delta": {"max": 0.05}})", make({{Column::Delta, {{}, 0.05}}})},
         {"flags", R"({"settled": true, "inside": false})", make({}, true, false)},
@@ -90,6 +89,8 @@ TEST(Requirements, BadOnesAreRefusedSayingWhatIsWrong)
          "requirements: \"delta_factors\" has 17 factors, more than 16"},
         {R"([{"wobble": {"max": 1}}])", "requirements: is a list, not an object"},
         {"{\"bad\\nname\": {}}", "requirements: unknown column 'bad\\x0aname'"},
+        // Neither side would hold for any value: an unfinished bound, not a requirement.
+        {R"({"offset": {}})", "requirements: 'offset' is {}, with neither \"min\" nor \"max\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requirements);
@@ -123,7 +124,7 @@ TEST(Requirements, RoundTripThroughShipAndSessionFilesWithTheUnknownKeysAroundTh
     const Requirements wanted = make({{Column::CaptureTime, {{}, 20.0}}, {Column::Wobble, {-0.0, 0.05}}}, true,
                                      false, {0.5, 2.0});
     EXPECT_EQ(first->ship.requirements, wanted);
-    const ship::UnknownKeys unknown = {{"a_tool", R"({"list":[1,2.5,"x"],"made by":"another tool"})"},
+    const ship::UnknownKeys unknown = {{"a_tool", R"({"made by":"another tool","list":[1,2.5,"x"]})"},
                                        {"zz_later", R"("kept")"}};
     EXPECT_EQ(first->ship.unknown, unknown);
     EXPECT_EQ(first->ship.name, "Tuned");
@@ -158,6 +159,22 @@ TEST(Requirements, AFileWithoutThemIsWrittenAsBefore)
     const auto text = ship::writeShip(ship::Ship{}, error);
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(text->find("requirements"), std::string::npos);
+}
+
+TEST(Requirements, ABoundWithNeitherSideIsLeftOutOfTheFileAsItHoldsForAnything)
+{
+    for (const auto& [r, kept] : {std::pair(make({{Column::Laps, {}}}), make({})),
+                                  std::pair(make({{Column::Laps, {}}, {Column::Period, {{}, 3.0}}}, true),
+                                            make({{Column::Period, {{}, 3.0}}}, true))}) {
+        ship::Ship s;
+        s.requirements = r;
+        std::string error;
+        const auto text = ship::writeShip(s, error);
+        ASSERT_TRUE(text) << error;
+        const auto back = ship::parse(*text, error);
+        ASSERT_TRUE(back) << error << "\n" << *text;
+        EXPECT_EQ(back->ship.requirements, kept) << *text;
+    }
 }
 
 TEST(Requirements, WhatAFileCannotHoldIsNotWritten)

@@ -155,6 +155,37 @@ TEST(ShipFile, ReadsTheIssueExampleAndDefaultsWhatIsLeftOut)
     EXPECT_EQ(extra->ship.figures.mass, 2.0);
 }
 
+TEST(ShipFile, UnknownKeysAreWrittenBackAsTheFileWroteThem)
+{
+    // Numbers a double cannot hold as written (below its range, more digits than it keeps,
+    // an integer past 64 bits) come back as written, not as -0.0 or a rounding; objects keep
+    // their keys' order; strings their text. (A number past its range refuses the file.)
+    const std::string text = R"({"format": "trevalo-ship", "version": 1,
+        "near": -1E-400,
+        "fine": {"z": 0.10000000000000000001, "a": [123456789012345678901234, -0.0, 2.50]},
+        "words": "a\"b\u00e9\n", "empty": {}, "none": [], "flag": false, "nothing": null, "count": -7})";
+    std::string error;
+    const auto first = ship::parse(text, error);
+    ASSERT_TRUE(first) << error;
+    const ship::UnknownKeys wanted = {
+        {"near", "-1E-400"},
+        {"fine", R"({"z":0.10000000000000000001,"a":[123456789012345678901234,-0.0,2.50]})"},
+        {"words", "\"a\\\"b\u00e9\\n\""},
+        {"empty", "{}"},
+        {"none", "[]"},
+        {"flag", "false"},
+        {"nothing", "null"},
+        {"count", "-7"},
+    };
+    EXPECT_EQ(first->ship.unknown, wanted);
+    const auto written = ship::writeShip(first->ship, error);
+    ASSERT_TRUE(written) << error;
+    EXPECT_NE(written->find(R"("near": -1E-400)"), std::string::npos) << *written;
+    const auto again = ship::parse(*written, error);
+    ASSERT_TRUE(again) << error << "\n" << *written;
+    EXPECT_EQ(again->ship.unknown, wanted);
+}
+
 TEST(ShipFile, RefusesToWriteWhatJsonCannotHold)
 {
     const double inf = std::numeric_limits<double>::infinity();

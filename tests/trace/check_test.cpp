@@ -221,6 +221,30 @@ TEST(TraceRequire, ThePassColumnOfASweepIsWhatCheckSays)
     EXPECT_EQ(lines(plain.out)[1] + ",", rows[1].substr(0, rows[1].size() - 1));
 }
 
+TEST(TraceRequire, AShipFilesOwnRequirementsGiveThePassColumnWithoutRequire)
+{
+    // The same requirement from the file alone gives the same rows as from --require.
+    const testsupport::TempFile own(R"({"format": "trevalo-ship", "version": 1,
+        "requirements": {"capture_time": {"max": 30}, "delta_factors": [2]}})");
+    const testsupport::TempFile factorOnly(R"({"format": "trevalo-ship", "version": 1,
+        "requirements": {"delta_factors": [2]}})");
+    const testsupport::CommandResult fromFile =
+        command({"--summary", "--ship", own.path, "--agility", "0.5:3:0.5", "--jobs", "2"});
+    const testsupport::CommandResult fromRequire = command(
+        {"--summary", "--ship", factorOnly.path, "--agility", "0.5:3:0.5", "--require", "capture_time<=30", "--jobs", "2"});
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(fromRequire.status, 0) << fromRequire.err;
+    EXPECT_TRUE(lines(fromFile.out)[0].ends_with(",pass"));
+    EXPECT_EQ(fromFile.out, fromRequire.out);
+    // One ship, no sweep: the column too.
+    const testsupport::CommandResult one = command({"--summary", "--ship", own.path});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(lines(one.out)[0].ends_with(",pass"));
+    // A file whose requirements are only Delta factors bounds nothing: no column.
+    const testsupport::CommandResult none = command({"--summary", "--ship", factorOnly.path});
+    EXPECT_FALSE(lines(none.out)[0].ends_with(",pass"));
+}
+
 TEST(TraceRequire, OptionsThatDoNotGoTogetherAreRefused)
 {
     const testsupport::TempFile ship(R"({"format": "trevalo-ship", "version": 1})");

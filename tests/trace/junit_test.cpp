@@ -120,8 +120,6 @@ TEST_F(Report, AFailedRunLeavesNoHalfReportAndKeepsTheOldOne)
         int status;
         std::string err;
     } cases[] = {
-        {"a bad option", {"--require", "x<=1"}, "old.xml", 2,
-         "trevalo-trace: option --require: 'x<=1': unknown column 'x'\n"},
         {"a report in a folder that is not there", {}, "none/report.xml", 2,
          "trevalo-trace: the JUnit report {d}/none/report.xml: No such file or directory\n"},
         {"a report where a folder is", {}, "folder", 2, "trevalo-trace: the JUnit report {d}/folder: Is a directory\n"},
@@ -145,6 +143,38 @@ TEST_F(Report, AFailedRunLeavesNoHalfReportAndKeepsTheOldOne)
     EXPECT_EQ(command({"--check", ship, "--junit", (dir / "old.xml").string()}).status, 1);
     EXPECT_TRUE(readAll(dir / "old.xml").starts_with("<?xml"));
     EXPECT_EQ(names(dir), (std::vector<std::string>{"folder", "old.xml", "ship.json"}));
+}
+
+TEST_F(Report, ARunRefusedForBadInputReplacesTheOldReportWithAnErrorNamingTheFault)
+{
+    const std::string ship = (dir / "ship.json").string(), report = (dir / "report.xml").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* fault;
+    } cases[] = {
+        {"a bad requirement", {"--check", ship, "--require", "x<=1", "--junit", report},
+         "option --require: &apos;x&lt;=1&apos;: unknown column &apos;x&apos;"},
+        {"an unknown option, the report named with =", {"--check", ship, "--bogus", "--junit=" + report},
+         "unknown option"},
+        {"no files", {"--junit", report, "--check"}, "option --check needs the files to check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(report) << "the last run's report, all passing";
+        const testsupport::CommandResult r = command(std::vector<std::string_view>(c.args.begin(), c.args.end()));
+        EXPECT_EQ(r.status, 2);
+        const std::string text = readAll(report);
+        EXPECT_TRUE(text.starts_with("<?xml")) << text;
+        EXPECT_NE(text.find("tests=\"1\" failures=\"0\" errors=\"1\""), std::string::npos) << text;
+        EXPECT_NE(text.find("<testcase classname=\"trevalo-trace --check\" name=\"run\">"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("<error message=\"") + c.fault), std::string::npos) << text;
+        EXPECT_EQ(names(dir), (std::vector<std::string>{"report.xml", "ship.json"}));
+    }
+    // Without --check no report is asked for, and a file named after --junit is left alone.
+    std::ofstream(report) << "kept";
+    EXPECT_EQ(command({"--summary", "--junit", report}).status, 2);
+    EXPECT_EQ(readAll(report), "kept");
 }
 
 TEST_F(Report, ALinkOrAPipeIsWrittenThroughNotReplaced)

@@ -8,6 +8,7 @@
 #include "tests/app/map/mapfixture.h"
 #include "tuning/feasibleregion.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,41 @@
 #include <vector>
 
 using namespace maptest;
+
+namespace {
+
+/// Clicks Nearest passing ship and waits for its answer: the ship found, or none with why.
+std::pair<std::optional<tuning::NearestPass>, QString> clickNearest(MapView* map)
+{
+    std::optional<std::optional<tuning::NearestPass>> found;
+    QString why;
+    const QMetaObject::Connection told = QObject::connect(
+        map->requirements(), &MapRequirements::nearestFound, map,
+        [&](const std::optional<tuning::NearestPass>& pass, const QString& w) { found = pass, why = w; });
+    map->requirements()->button()->click();
+    EXPECT_TRUE(waitUntil([&] { return found.has_value(); }));
+    QObject::disconnect(told);
+    return {found ? *found : std::nullopt, why};
+}
+
+/// Whether `figures` pass `r` with Delta (run with the map's `horizon`) and every other
+/// factor (run until settled, as the workbench and --check run them).
+bool passesEveryFactor(const ship::Requirements& r, const motion::ShipFigures& figures, const analysis::Horizon& horizon)
+{
+    for (const double factor : r.checkedFactors())
+        if (!analysis::holds(r, analysis::analyse(analysis::withDeltaFactor(figures, factor),
+                                                  factor == 1 ? horizon : analysis::Horizon{})))
+            return false;
+    return true;
+}
+
+QString statusText(MapView* map)
+{
+    const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
+    return status ? status->text() : QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -103,16 +139,9 @@ TEST_F(MapRequirementsTest, NearestPassingShipPutsAShipThatPassesIntoTheFields)
         SCOPED_TRACE(k);
         map->chooseCell(k % nx, k / nx);
         const motion::ShipFigures from = dlg.figures().motion();
-        std::optional<std::optional<tuning::NearestPass>> found;
-        QString why;
-        const QMetaObject::Connection told = QObject::connect(
-            map->requirements(), &MapRequirements::nearestFound, map,
-            [&](const std::optional<tuning::NearestPass>& pass, const QString& w) { found = pass, why = w; });
-        map->requirements()->button()->click();
-        ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
-        QObject::disconnect(told);
-        ASSERT_TRUE(*found) << why.toStdString();
-        const tuning::NearestPass& pass = **found;
+        const auto [found, why] = clickNearest(map);
+        ASSERT_TRUE(found) << why.toStdString();
+        const tuning::NearestPass& pass = *found;
         refined += pass.refined;
         // The fields hold it, and the model says it passes with the map's horizon.
         const motion::ShipFigures now = dlg.figures().motion();
@@ -125,4 +154,68 @@ TEST_F(MapRequirementsTest, NearestPassingShipPutsAShipThatPassesIntoTheFields)
         ASSERT_TRUE(full()); // the cross moved, nothing else
     }
     EXPECT_GT(refined, 0);
+}
+
+
+TEST_F(MapRequirementsTest, NearestPassingShipPassesEveryDeltaFactorPassingOverCellsThatFailOne)
+{
+    ship::Requirements r = halfPass();
+    r.deltaFactors = {4};
+    require(r);
+    const auto grid = map->shown();
+    const std::vector<bool> shaded = canvas()->passing(); // by Delta alone
+    std::vector<bool> all(shaded.size());
+    std::size_t factorFails = 0;
+    for (std::size_t k = 0; k < shaded.size(); ++k) {
+        all[k] = shaded[k] && passesEveryFactor(r, grid->cells[k].figures, grid->request.horizon);
+        factorFails += shaded[k] && !all[k];
+    }
+    // The case needs cells that pass with Delta and fail with 4 x Delta, and some that pass both.
+    ASSERT_GT(factorFails, 0u);
+    ASSERT_GT(std::count(all.begin(), all.end(), true), 0);
+    const auto nx = grid->acrossValues.size();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (all[k])
+            continue;
+        SCOPED_TRACE(k);
+        map->chooseCell(k % nx, k / nx);
+        const auto [found, why] = clickNearest(map);
+        ASSERT_TRUE(found) << why.toStdString();
+        const motion::ShipFigures now = dlg.figures().motion();
+        EXPECT_TRUE(motion::sameBits(now, found->figures));
+        EXPECT_TRUE(passesEveryFactor(r, now, grid->request.horizon));
+        ASSERT_TRUE(full());
+    }
+}
+
+TEST_F(MapRequirementsTest, NoShipPassingEveryFactorIsSaidSoAndTheFieldsAreLeftAlone)
+{
+    // Delta is off the map's axes, so every cell has the dialog's: each passes "delta <=
+    // 1.5 x Delta" as it is, and none with Delta doubled.
+    const double delta = dlg.figures().motion().delta;
+    ship::Requirements r;
+    r.bounds.push_back({ship::Column::Delta, {std::nullopt, 1.5 * delta}});
+    r.deltaFactors = {2};
+    require(r);
+    const std::vector<bool>& shaded = canvas()->passing();
+    ASSERT_TRUE(std::all_of(shaded.begin(), shaded.end(), [](bool p) { return p; }));
+    const motion::ShipFigures before = dlg.figures().motion();
+    const auto [found, why] = clickNearest(map);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(why, "no cell of the map passes with every Delta factor");
+    EXPECT_TRUE(statusText(map).startsWith("No passing ship")) << statusText(map).toStdString();
+    EXPECT_TRUE(motion::sameBits(dlg.figures().motion(), before));
+}
+
+TEST_F(MapRequirementsTest, TheStatusLineSaysSoWhenNoCellPassesInsteadOfAnEarlierAnswer)
+{
+    require(halfPass());
+    const auto [found, why] = clickNearest(map);
+    ASSERT_TRUE(found) << why.toStdString();
+    ASSERT_TRUE(statusText(map).startsWith("Nearest passing ship")) << statusText(map).toStdString();
+    ship::Requirements none;
+    none.bounds.push_back({ship::Column::CaptureTime, {std::nullopt, -1.0}});
+    require(none);
+    EXPECT_FALSE(map->requirements()->button()->isEnabled());
+    EXPECT_EQ(statusText(map), "No cell of the map passes the requirements");
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,7 +206,7 @@ TEST_F(Requirements, AShipFileRoundTripsThroughTheDialogWithItsRequirementsAndOt
     };
     EXPECT_EQ(back->ship.unknown.size(), 2u);
     EXPECT_EQ(unknown("build"), "42");
-    EXPECT_EQ(unknown("game"), R"({"list":[1,2],"tag":"racer-7"})");
+    EXPECT_EQ(unknown("game"), R"({"tag":"racer-7","list":[1,2]})");
     EXPECT_TRUE(readAll(saved).contains("racer-7"));
 
     // An edit goes into the next save; a session keeps the requirements too.
@@ -254,4 +255,34 @@ TEST_F(Requirements, TheTableAndTheHistorySayPassOrFailWithTheFailingValueInTheT
     bench->setRequirements({});
     EXPECT_EQ(allRow(), -1);
     EXPECT_FALSE(bench->historyView()->item(0)->text().contains("pass"));
+}
+
+TEST_F(Requirements, SaveRefusesRequirementsShownButNotInForceNamingTheRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ship.json");
+    bench->setRequirements(captureWithin(20));
+    ASSERT_TRUE(dlg.saveFigures(path));
+    const QByteArray before = readAll(path);
+    setBound(0, 2, "1e999"); // shown, not in force: the checks go on with 20
+    ASSERT_EQ(bench->requirements(), captureWithin(20));
+
+    // The table shows the bound judged, the one in force.
+    EXPECT_EQ(bench->comparisonView()->verticalHeaderItem(allRow() - 2)->text(), "capture_time <= 20");
+
+    QString told;
+    testsupport::whenShown<QMessageBox>([&told](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+    });
+    EXPECT_FALSE(dlg.saveFigures(path));
+    EXPECT_TRUE(told.contains("not in force")) << told.toStdString();
+    EXPECT_TRUE(told.contains("'capture_time'")) << told.toStdString();
+    EXPECT_TRUE(told.contains("not finite")) << told.toStdString();
+    EXPECT_EQ(readAll(path), before); // the file keeps what it had
+
+    setBound(0, 2, "25"); // mended: in force, and saved
+    ASSERT_TRUE(dlg.saveFigures(path));
+    std::string error;
+    EXPECT_EQ(ship::readFile(QFile::encodeName(path).toStdString(), error)->ship.requirements, captureWithin(25));
 }

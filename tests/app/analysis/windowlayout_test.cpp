@@ -1,3 +1,5 @@
+#include "app/analysis/figuresview.h"
+#include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/comparisonview.h"
@@ -16,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QSettings>
 #include <QSplitter>
@@ -223,4 +226,55 @@ TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByF9AndKept)
     }
     QSettings().clear();
     QCoreApplication::setOrganizationName({});
+}
+
+// F9 opens the panel wide enough for the comparison table: every column where the window
+// has room for them, else the row labels and the current figures' column whole (the pins'
+// columns scroll beside them), never a sliver of the table.
+TEST_F(WindowLayout, F9OpensThePanelWideEnoughForTheTablesColumns)
+{
+    ASSERT_TRUE(win->workbench()->pin(0));
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(win->workbench()->pin(0));
+    auto* table = win->findChild<ComparisonView*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columnCount(), 3);
+    const QHeaderView* columns = table->horizontalHeader();
+    for (const int width : {1049, 1600}) {
+        SCOPED_TRACE(width);
+        win->resize(width, 740);
+        win->setWorkbenchOpen(false, false);
+        testsupport::pumpEvents(20);
+        win->setWorkbenchOpen(true, false);
+        testsupport::pumpEvents(50);
+        ASSERT_TRUE(table->isVisible());
+        const int shown = table->viewport()->width();
+        EXPECT_GE(shown, columns->sectionSize(0));
+        if (width == 1600)
+            EXPECT_GE(shown, columns->length());
+        // The table's row labels whole, within the panel.
+        EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
+        EXPECT_GE(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
+    }
+}
+
+// Every figure the window shows (the settled figures and the frame-rate check's) says in
+// its tooltip what it means and its unit, as the dialog's fields do.
+TEST_F(WindowLayout, EveryFigureOfTheWindowSaysWhatItMeans)
+{
+    ASSERT_TRUE(settled());
+    int figures = 0;
+    for (QWidget* box : {static_cast<QWidget*>(win->findChild<FiguresView*>()),
+                         static_cast<QWidget*>(win->findChild<FrameRateCheck*>())}) {
+        ASSERT_NE(box, nullptr);
+        for (const QLabel* value : box->findChildren<QLabel*>())
+            if (!value->objectName().isEmpty()) {
+                ++figures;
+                EXPECT_GT(value->toolTip().size(), 20) << value->objectName().toStdString();
+            }
+    }
+    EXPECT_GE(figures, 8);
+    const QString tip = win->findChild<QLabel*>(QStringLiteral("captureHalf"))->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Delta halved")) && tip.contains(QStringLiteral("seconds"))) << tip.toStdString();
 }

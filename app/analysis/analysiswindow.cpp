@@ -34,7 +34,6 @@ namespace {
 
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
 constexpr QSize DefaultSize(1640, 900);
-constexpr int WorkbenchRoom = 1200; // narrower than this, the history starts folded away
 constexpr int Gap = 8; // between the dialog and the window beside it
 // Narrower than this beside the dialog, the window shares the screen with it instead.
 constexpr QSize NarrowestBeside(800, 480);

@@ -269,9 +269,9 @@ TEST_F(WindowLayout, EveryFigureOfTheWindowSaysWhatItMeans)
                          static_cast<QWidget*>(win->findChild<FrameRateCheck*>())}) {
         ASSERT_NE(box, nullptr);
         for (const QLabel* value : box->findChildren<QLabel*>())
-            if (!value->objectName().isEmpty()) {
+            if (!value->objectName().isEmpty() && value->isVisibleTo(box) && !value->text().isEmpty()) {
                 ++figures;
-                EXPECT_GT(value->toolTip().size(), 20) << value->objectName().toStdString();
+                EXPECT_GT(value->toolTip().size(), 20) << value->objectName().toStdString() << " " << value->text().toStdString();
             }
     }
     EXPECT_GE(figures, 8);

@@ -5,6 +5,7 @@
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "motion/figures.h"
+#include "platform/surfacewindow.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
 #include "tests/support/roundaxes.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -251,8 +253,9 @@ TEST_F(WindowLayout, F9OpensThePanelWideEnoughForTheTablesColumns)
         ASSERT_TRUE(table->isVisible());
         const int shown = table->viewport()->width();
         EXPECT_GE(shown, columns->sectionSize(0));
-        if (width == 1600)
+        if (width == 1600) {
             EXPECT_GE(shown, columns->length());
+        }
         // The table's row labels whole, within the panel.
         EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
         EXPECT_GE(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
@@ -277,4 +280,28 @@ TEST_F(WindowLayout, EveryFigureOfTheWindowSaysWhatItMeans)
     EXPECT_GE(figures, 8);
     const QString tip = win->findChild<QLabel*>(QStringLiteral("captureHalf"))->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("Delta halved")) && tip.contains(QStringLiteral("seconds"))) << tip.toStdString();
+}
+
+// On a laptop's screen and a desktop's (ctest runs this on offscreen screens of 1366 x 768
+// and 1920 x 1080): both windows on the screen, none of the dialog's controls under the
+// analysis window, and the workbench's panel open where it fits beside them (on the
+// desktop), folded away where it would reach them (on the laptop).
+TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndThePanelOpenWhereItFits)
+{
+    const QRect room = dlg.screen()->availableGeometry();
+    if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
+        GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
+    const QRect window = win->frameGeometry();
+    EXPECT_TRUE(room.contains(dlg.frameGeometry()));
+    EXPECT_TRUE(room.contains(window));
+    int controls = 0;
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
+            ++controls;
+            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
+            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
+            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
+        }
+    EXPECT_GE(controls, 10);
+    EXPECT_EQ(win->workbenchOpen(), room.width() >= 1920);
 }

@@ -39,4 +39,15 @@ Placement placeBeside(const QRect& room, const QRect& dialog, int controlsLeft, 
                   std::clamp(reach, std::min(minimum.width(), room.width()), size.width()));
 }
 
+PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize open,
+                              QSize folded, int gap)
+{
+    const Placement wide = placeBeside(room, dialog, controlsLeft, wanted.expandedTo(open), open, gap);
+    // The dialog's controls where it stands then, the gap before them included.
+    const QRect controls(wide.dialog + QPoint(controlsLeft - gap, 0), dialog.size() - QSize(controlsLeft - gap, 0));
+    if (wide.window.width() >= open.width() && room.contains(wide.window) && !wide.window.intersects(controls))
+        return {wide, true};
+    return {placeBeside(room, dialog, controlsLeft, wanted, folded, gap), false};
+}
+
 } // namespace platform

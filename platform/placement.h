@@ -25,4 +25,15 @@ struct Placement {
 Placement placeBeside(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize minimum,
                       int gap);
 
+/// Where a window with a side panel goes beside the dialog, and whether the panel starts
+/// open: open where the window, at least `open` wide (its least with the panel open),
+/// stands beside the dialog or over its graph area only; else placed for `folded` (its
+/// least with the panel folded away) with the panel folded. Other arguments as above.
+struct PanelPlacement {
+    Placement placement;
+    bool panelOpen = false;
+};
+PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize open,
+                              QSize folded, int gap);
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "app/map/maprequirements.h"
 #include "app/map/mapview.h"
 #include "app/workbench/chartlegend.h"
+#include "app/workbench/comparisonview.h"
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "platform/placement.h"
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,13 +34,13 @@ namespace {
 
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
 constexpr QSize DefaultSize(1640, 900);
-constexpr int WorkbenchRoom = 1200; // narrower than this, the history starts folded away
 constexpr int Gap = 8; // between the dialog and the window beside it
 // Narrower than this beside the dialog, the window shares the screen with it instead.
 constexpr QSize NarrowestBeside(800, 480);
 constexpr int SideWidth = 360; // the figures and the path plot beside the plots
 constexpr int PathHeight = 240;
 constexpr int PanelWidth = 560; // room for the comparison table's first pins
+constexpr int MostPanelWidth = 760; // wider tables scroll within the panel
 constexpr int HandleWidth = 8;  // the splitter's handle, wide enough to be seen and caught
 /// Where the workbench panel's last fold state is kept (QSettings).
 constexpr const char* WorkbenchOpenKey = "analysis/workbenchOpen";
@@ -124,11 +126,12 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     buttons->addStretch();
 
     // The workbench's panel may be folded away at the window's left edge (as it starts on a
-    // small screen): F9 folds it and brings it back, and the splitter's handle is wide
-    // enough to be seen and says so. The last state is kept for the next start. (A button
-    // in a row of the window widened what it needs, so a narrow window scrolled, and a
-    // scrolling window's plots PNG came out cut.)
+    // small screen): F9 folds it and brings it back, as do the first button of the row
+    // below the plots and the window's context menu (both show F9), and the splitter's
+    // handle is wide enough to be seen and says so. The last state is kept for the next
+    // start.
     workbenchAction_ = new QAction(QStringLiteral("Workbench"), this);
+    workbenchAction_->setIconText(QStringLiteral("Workbench (F9)"));
     workbenchAction_->setObjectName(QStringLiteral("workbenchToggle"));
     workbenchAction_->setCheckable(true);
     workbenchAction_->setChecked(true);
@@ -138,6 +141,11 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
                                                 "comparison table (F9)"));
     addAction(workbenchAction_);
     connect(workbenchAction_, &QAction::triggered, this, [this](bool open) { setWorkbenchOpen(open, true); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* workbenchButton = new QToolButton;
+    workbenchButton->setDefaultAction(workbenchAction_);
+    workbenchButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buttons->insertWidget(0, workbenchButton);
     // One width for the column: its path plot needs it for whole tick labels.
     auto* sideBox = new QWidget;
     sideBox->setFixedWidth(SideWidth);
@@ -164,8 +172,11 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     split_->setSizes({PanelWidth, 900});
     split_->setHandleWidth(HandleWidth);
     split_->handle(1)->setToolTip(QStringLiteral("Drag to open or fold away the workbench (or press F9)"));
+    connect(workbench_, &WorkbenchController::changed, this, &AnalysisWindow::fitPanel);
     connect(split_, &QSplitter::splitterMoved, this, [this] {
         fitSplit();
+        if (split_->sizes().value(0) > 0)
+            panelWidth_ = split_->sizes().value(0); // the user's own width from now on
         const bool open = split_->sizes().value(0) > 0;
         if (open != workbenchAction_->isChecked()) { // dragged open or shut
             workbenchAction_->setChecked(open);
@@ -233,6 +244,7 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     const QScreen* screen = dialog->screen();
     if (!screen)
         return;
+    const QRect room = screen->availableGeometry();
     const QRect beside = dialog->frameGeometry();
     // The window's own frame is not known before it is first shown: allow for one like
     // the dialog's.
@@ -244,22 +256,33 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
         if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow())
             controlsLeft = std::min(controlsLeft, child->x());
     controlsLeft += dialog->geometry().left() - beside.left();
-    // Narrower than WorkbenchRoom the workbench's panel starts folded away (below), so the
-    // least the window needs beside the dialog leaves the panel's room out.
-    QSize minimum = scroll_->widget()->minimumSizeHint();
-    if (split_->sizes().value(0) > 0)
-        minimum.rwidth() -= workbench_->panel()->minimumSizeHint().width();
-    const platform::Placement p = platform::placeBeside(screen->availableGeometry(), beside, controlsLeft,
-                                                        DefaultSize + frame, minimum.expandedTo(NarrowestBeside) + frame, Gap);
+    // The least the window needs with the workbench's panel folded away, and with it open
+    // wide enough for the comparison table's first columns.
+    QSize folded = scroll_->widget()->minimumSizeHint();
+    if (workbenchOpen())
+        folded.rwidth() -= workbench_->panel()->minimumSizeHint().width();
+    const QSize open(folded.width() + panelWanted(), folded.height());
+    // The panel starts open where the window can hold it without covering the dialog's
+    // fields (beside the dialog, or over its graph area only), else folded away at the
+    // window's left edge; the state the user left it in last time wins.
+    const platform::PanelPlacement placed =
+        platform::placeWithPanel(room, beside, controlsLeft, DefaultSize + frame, open.expandedTo(NarrowestBeside) + frame,
+                                 folded.expandedTo(NarrowestBeside) + frame, Gap);
+    const platform::Placement& p = placed.placement;
+    const auto kept = settings();
+    const QVariant keptOpen = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
-    // On a small screen the plots keep their room and the workbench's history starts
-    // folded away at the left edge, unless it was left open last time (and the other way
-    // round on a large one).
-    const auto kept = settings();
-    const QVariant open = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
-    setWorkbenchOpen(open.isValid() ? open.toBool() : width() >= WorkbenchRoom, false);
+    setWorkbenchOpen(keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen, false);
     move(p.window.topLeft());
+}
+
+int AnalysisWindow::panelWanted() const
+{
+    // The comparison table whole (its row labels and every column) where it has columns
+    // yet, else room for the current figures and the first pins.
+    const int whole = workbench_->comparisonView()->wholeWidth();
+    return std::clamp(whole, PanelWidth, MostPanelWidth) + split_->handleWidth();
 }
 
 bool AnalysisWindow::workbenchOpen() const
@@ -272,15 +295,37 @@ void AnalysisWindow::setWorkbenchOpen(bool open, bool keep)
     const QList<int> sizes = split_->sizes();
     if (open != workbenchOpen()) {
         const int all = sizes.value(0) + sizes.value(1);
-        if (!open)
-            panelWidth_ = sizes.value(0);
-        const int panel = open ? std::min(panelWidth_, std::max(all - plots_->minimumSizeHint().width(), all / 3)) : 0;
+        if (!open && keep)
+            panelWidth_ = sizes.value(0); // as the user left it
+        // Open, the panel takes the width it last had, else what shows the table's columns,
+        // leaving the plots their least; never narrower than its own least (the table's row
+        // labels and first column whole: its other columns scroll), the window scrolling
+        // instead where it is narrower than both.
+        const int wanted = panelWidth_ > 0 ? panelWidth_ : panelWanted() - split_->handleWidth();
+        const int least = workbench_->panel()->minimumSizeHint().width();
+        const int panel = open ? std::max(least, std::min(wanted, all - plots_->minimumSizeHint().width())) : 0;
         split_->setSizes({panel, all - panel});
         fitSplit();
     }
     workbenchAction_->setChecked(open);
     if (keep)
         keepWorkbenchOpen(open);
+}
+
+void AnalysisWindow::fitPanel()
+{
+    // Until the user gives the panel a width of their own (dragging its handle), an open
+    // panel widens to show the table's columns as pins come, as far as the plots' least
+    // leaves room; it never narrows by itself.
+    if (panelWidth_ > 0 || !workbenchOpen())
+        return;
+    const QList<int> sizes = split_->sizes();
+    const int all = sizes.value(0) + sizes.value(1);
+    const int panel = std::min(panelWanted() - split_->handleWidth(), all - plots_->minimumSizeHint().width());
+    if (panel > sizes.value(0)) {
+        split_->setSizes({panel, all - panel});
+        fitSplit();
+    }
 }
 
 void AnalysisWindow::keepWorkbenchOpen(bool open)
@@ -306,6 +351,7 @@ QString AnalysisWindow::failure() const
 void AnalysisWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &AnalysisWindow::fitPanel); // once laid out at its size
     // Catch up with what changed while hidden.
     if (running_)
         request(*running_);

@@ -53,7 +53,8 @@ public:
     /// Puts the window beside `dialog` within the screen's available room, moving the
     /// dialog too where that makes room for both; on a screen too small for both, the
     /// window ends before the dialog's controls (over its graph area only). The workbench's
-    /// panel opens as it was left last time, else only where the window is wide enough.
+    /// panel opens as it was left last time, else where the window can hold it open without
+    /// covering the dialog's controls (platform::placeWithPanel).
     void placeBeside(QWidget* dialog);
     /// Whether the workbench's panel (history and comparison) is open, not folded away.
     bool workbenchOpen() const;
@@ -119,6 +120,11 @@ private:
     void updateNote();
     void fitSplit();
     void keepWorkbenchOpen(bool open);
+    /// The width the workbench's panel (with the splitter's handle) opens at when first
+    /// opened: the comparison table's columns shown, within bounds.
+    int panelWanted() const;
+    /// Widens the open panel to the table's columns, unless the user has set its width.
+    void fitPanel();
 
     QPointer<run::RunDialog> dialog_;
     QTimer cursorTimer_;
@@ -139,7 +145,7 @@ private:
     MapView* map_ = nullptr;
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
     QAction* workbenchAction_ = nullptr; ///< opens and folds the workbench's panel (F9)
-    int panelWidth_ = 560;               ///< the panel's width when last open
+    int panelWidth_ = 0;                 ///< the panel's width when last open, none yet
     QScrollArea* scroll_ = nullptr; ///< all of the window's contents
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.

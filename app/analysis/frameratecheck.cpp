@@ -1,7 +1,11 @@
 #include "app/analysis/frameratecheck.h"
 
+#include "tuning/figurehelp.h"
+
 #include <QGridLayout>
 #include <QLabel>
+
+#include <tuple>
 
 namespace {
 
@@ -30,15 +34,32 @@ FrameRateCheck::FrameRateCheck(QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 6, 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("<b>Frame-rate check</b>")), 0, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("r_mean")), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Capture time")), 1, 2);
+    auto* title = new QLabel(QStringLiteral("<b>Frame-rate check</b>"));
+    title->setToolTip(QStringLiteral("The same ship run again with Delta halved and doubled: figures that differ much "
+                                     "from those above depend on the frame rate."));
+    grid->addWidget(title, 0, 0, 1, 3);
+    // What each column's figures mean and their unit, in the words of the figures above.
+    const QString meanHelp = QString::fromStdString(tuning::settledHelp("meandistance"));
+    const QString captureHelp = QString::fromStdString(tuning::settledHelp("capture"));
+    const struct {
+        const char* label;
+        const char* half;
+        const char* twice;
+        QString help;
+    } columns[] = {{"r_mean", "rmeanHalf", "rmeanDouble", meanHelp}, {"Capture time", "captureHalf", "captureDouble", captureHelp}};
+    for (int c = 0; c < 2; ++c) {
+        auto* head = new QLabel(QString::fromLatin1(columns[c].label));
+        head->setToolTip(columns[c].help);
+        grid->addWidget(head, 1, c + 1);
+        for (const auto& [row, name, how] : {std::tuple(2, columns[c].half, "With Delta halved: "),
+                                             std::tuple(3, columns[c].twice, "With Delta doubled: ")}) {
+            QLabel* value = valueLabel(name);
+            value->setToolTip(QString::fromLatin1(how) + columns[c].help);
+            grid->addWidget(value, row, c + 1);
+        }
+    }
     grid->addWidget(new QLabel(QStringLiteral("Delta / 2:")), 2, 0);
-    grid->addWidget(valueLabel("rmeanHalf"), 2, 1);
-    grid->addWidget(valueLabel("captureHalf"), 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("2 x Delta:")), 3, 0);
-    grid->addWidget(valueLabel("rmeanDouble"), 3, 1);
-    grid->addWidget(valueLabel("captureDouble"), 3, 2);
 }
 
 void FrameRateCheck::showResult(const AnalysisResult& result)

@@ -48,13 +48,23 @@ ComparisonView::ComparisonView(QWidget* parent)
 
 QSize ComparisonView::minimumSizeHint() const
 {
-    // The row labels whole, with the start of a column beside them: narrower than this the
-    // panel folds away (its splitter collapses it) rather than cut the labels, and the
-    // columns scroll beside them.
+    // The row labels whole, with the first column (the current figures) whole beside them:
+    // narrower than this the panel folds away (its splitter collapses it) rather than cut
+    // them, and the other columns scroll beside them.
     const QSize base = QTableWidget::minimumSizeHint();
+    const int first = std::max(columnCount() > 0 ? horizontalHeader()->sectionSize(0) : 0,
+                               fontMetrics().horizontalAdvance(QStringLiteral("0.000000")));
     const int labels = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
-                       verticalScrollBar()->sizeHint().width() + fontMetrics().horizontalAdvance(QStringLiteral("0.000000"));
+                       verticalScrollBar()->sizeHint().width() + first;
     return {std::max(base.width(), labels), base.height()};
+}
+
+int ComparisonView::wholeWidth() const
+{
+    int width = verticalHeader()->sizeHint().width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columnCount(); ++c)
+        width += std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+    return width;
 }
 
 QColor ComparisonView::betterColor()

@@ -34,8 +34,11 @@ public:
     /// in its tooltip; no rows without requirements. `columns` in the order of the subjects.
     void setVerdicts(const std::vector<std::string>& requirements, const std::vector<ColumnVerdict>& columns);
 
-    /// Wide enough for the row labels whole.
+    /// Wide enough for the row labels and the first column whole.
     QSize minimumSizeHint() const override;
+    /// The width that shows every column whole beside the row labels, measured from the
+    /// contents (the header sizes its sections to them only on a later turn).
+    int wholeWidth() const;
 
     /// The background of a better and of a worse change.
     static QColor betterColor();

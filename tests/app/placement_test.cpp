@@ -73,3 +73,48 @@ TEST(Placement, WhereBothFitTheyStandSideBySideWithTheGapBetween)
     EXPECT_EQ(narrowed.dialog.x(), 0);
     EXPECT_EQ(narrowed.window, QRect(963 + 8, 125, 1920 - 963 - 8, 900));
 }
+
+// The workbench's panel starts open wherever the window can hold it open without covering
+// the dialog's controls, beside the dialog or over its graph area only; else folded away.
+// The window needs 1250 pixels with the panel open, 800 with it folded.
+TEST(Placement, ThePanelStartsOpenWhereTheWindowHoldsItBesideTheControls)
+{
+    struct Case {
+        const char* name;
+        QRect room;
+        QRect dialog;
+        QSize open;
+        bool panelOpen;
+        bool sideBySide; // nothing of the dialog under the window
+    };
+    const Case cases[] = {
+        {"4K", QRect(0, 0, 3840, 2160), QRect(100, 100, 963, 800), QSize(1250, 480), true, true},
+        {"1920 x 1080, over the graph area", QRect(0, 0, 1920, 1080), QRect(479, 125, 963, 800), QSize(1250, 480),
+         true, false},
+        {"1920 x 1080, a narrow panel beside", QRect(0, 0, 1920, 1080), QRect(479, 125, 963, 800), QSize(900, 480),
+         true, true},
+        {"1366 x 768", QRect(0, 0, 1366, 768), QRect(202, 0, 963, 790), QSize(1250, 480), false, false},
+        {"1366 x 768, a narrow panel", QRect(0, 0, 1366, 768), QRect(202, 0, 963, 790), QSize(1000, 480), true,
+         false},
+        {"tiny screen", QRect(0, 0, 800, 600), QRect(0, 0, 963, 745), QSize(1250, 480), false, false},
+    };
+    const QSize wanted(1640, 900), folded(800, 480);
+    const int controlsLeft = 651, gap = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::PanelPlacement placed =
+            platform::placeWithPanel(c.room, c.dialog, controlsLeft, wanted, c.open, folded, gap);
+        const Placement& p = placed.placement;
+        const QRect dialog(p.dialog, c.dialog.size());
+        SCOPED_TRACE("dialog " + text(dialog) + ", window " + text(p.window));
+        EXPECT_EQ(placed.panelOpen, c.panelOpen);
+        EXPECT_TRUE(c.room.contains(p.window));
+        EXPECT_GE(p.window.width(), std::min((c.panelOpen ? c.open : folded).width(), c.room.width()));
+        EXPECT_EQ(!p.window.intersects(dialog), c.sideBySide);
+        if (c.room.width() >= c.dialog.width()) {
+            const QRect controls(dialog.left() + controlsLeft - gap, dialog.top(), dialog.width() - controlsLeft + gap,
+                                 dialog.height());
+            EXPECT_FALSE(p.window.intersects(controls));
+        }
+    }
+}

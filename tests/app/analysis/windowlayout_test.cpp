@@ -1,8 +1,11 @@
+#include "app/analysis/figuresview.h"
+#include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "motion/figures.h"
+#include "platform/surfacewindow.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
 #include "tests/support/roundaxes.h"
@@ -16,7 +19,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -223,4 +228,80 @@ TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByF9AndKept)
     }
     QSettings().clear();
     QCoreApplication::setOrganizationName({});
+}
+
+// F9 opens the panel wide enough for the comparison table: every column where the window
+// has room for them, else the row labels and the current figures' column whole (the pins'
+// columns scroll beside them), never a sliver of the table.
+TEST_F(WindowLayout, F9OpensThePanelWideEnoughForTheTablesColumns)
+{
+    ASSERT_TRUE(win->workbench()->pin(0));
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(win->workbench()->pin(0));
+    auto* table = win->findChild<ComparisonView*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columnCount(), 3);
+    const QHeaderView* columns = table->horizontalHeader();
+    for (const int width : {1049, 1600}) {
+        SCOPED_TRACE(width);
+        win->resize(width, 740);
+        win->setWorkbenchOpen(false, false);
+        testsupport::pumpEvents(20);
+        win->setWorkbenchOpen(true, false);
+        testsupport::pumpEvents(50);
+        ASSERT_TRUE(table->isVisible());
+        const int shown = table->viewport()->width();
+        EXPECT_GE(shown, columns->sectionSize(0));
+        if (width == 1600) {
+            EXPECT_GE(shown, columns->length());
+        }
+        // The table's row labels whole, within the panel.
+        EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
+        EXPECT_GE(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
+    }
+}
+
+// Every figure the window shows (the settled figures and the frame-rate check's) says in
+// its tooltip what it means and its unit, as the dialog's fields do.
+TEST_F(WindowLayout, EveryFigureOfTheWindowSaysWhatItMeans)
+{
+    ASSERT_TRUE(settled());
+    int figures = 0;
+    for (QWidget* box : {static_cast<QWidget*>(win->findChild<FiguresView*>()),
+                         static_cast<QWidget*>(win->findChild<FrameRateCheck*>())}) {
+        ASSERT_NE(box, nullptr);
+        for (const QLabel* value : box->findChildren<QLabel*>())
+            if (!value->objectName().isEmpty() && value->isVisibleTo(box) && !value->text().isEmpty()) {
+                ++figures;
+                EXPECT_GT(value->toolTip().size(), 20) << value->objectName().toStdString() << " " << value->text().toStdString();
+            }
+    }
+    EXPECT_GE(figures, 8);
+    const QString tip = win->findChild<QLabel*>(QStringLiteral("captureHalf"))->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Delta halved")) && tip.contains(QStringLiteral("seconds"))) << tip.toStdString();
+}
+
+// On a laptop's screen and a desktop's (ctest runs this on offscreen screens of 1366 x 768
+// and 1920 x 1080): both windows on the screen, none of the dialog's controls under the
+// analysis window, and the workbench's panel open where it fits beside them (on the
+// desktop), folded away where it would reach them (on the laptop).
+TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndThePanelOpenWhereItFits)
+{
+    const QRect room = dlg.screen()->availableGeometry();
+    if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
+        GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
+    const QRect window = win->frameGeometry();
+    EXPECT_TRUE(room.contains(dlg.frameGeometry()));
+    EXPECT_TRUE(room.contains(window));
+    int controls = 0;
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
+            ++controls;
+            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
+            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
+            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
+        }
+    EXPECT_GE(controls, 10);
+    EXPECT_EQ(win->workbenchOpen(), room.width() >= 1920);
 }

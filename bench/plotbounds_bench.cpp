@@ -82,7 +82,7 @@ void BM_LongestEventGap(benchmark::State& state, int which)
 {
     QTemporaryDir dir;
     const QString session = which == 3 ? unsettledSession(dir) : QString();
-    double longestMs = 0;
+    double longestMs = 0, longestCpuMs = 0;
     for (auto _ : state) {
         Window w;
         EventGapProbe probe;
@@ -113,8 +113,10 @@ void BM_LongestEventGap(benchmark::State& state, int which)
         while (t.elapsed() < 300)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         longestMs = std::max(longestMs, probe.longestMs());
+        longestCpuMs = std::max(longestCpuMs, probe.longestCpuMs());
     }
     state.counters["longest_gap_ms"] = longestMs;
+    state.counters["longest_gap_cpu_ms"] = longestCpuMs;
 }
 BENCHMARK_CAPTURE(BM_LongestEventGap, pinned_maxspeed_1e999, 0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_LongestEventGap, pinned_baseorbit_0_then_5000, 1)->Iterations(1)->Unit(benchmark::kSecond);

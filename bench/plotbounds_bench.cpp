@@ -8,6 +8,10 @@
 #include "res/resource.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -114,6 +118,15 @@ void BM_LongestEventGap(benchmark::State& state, int which)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         longestMs = std::max(longestMs, probe.longestMs());
         longestCpuMs = std::max(longestCpuMs, probe.longestCpuMs());
+        // What each plot's painting costs, drawn once more into an image.
+        for (QChartView* view : w.win->findChildren<QChartView*>()) {
+            QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            const double start = EventGapProbe::threadCpuMs();
+            view->render(&painter);
+            state.counters["paint_" + view->chart()->title().section(QLatin1Char(' '), 0, 0).toLower().toStdString() + "_cpu_ms"] =
+                EventGapProbe::threadCpuMs() - start;
+        }
     }
     state.counters["longest_gap_ms"] = longestMs;
     state.counters["longest_gap_cpu_ms"] = longestCpuMs;

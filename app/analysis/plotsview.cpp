@@ -206,6 +206,8 @@ void PlotsView::replot()
         // A line that fills its plot from edge to edge is drawn one pixel wide (see linePen).
         distanceSeries_->setPen(linePen(DistanceColour, 1.5, Qt::SolidLine, r.series ? r.series->distanceSweeps : 0));
         speedSeries_->setPen(linePen(SpeedColour, 1.5, Qt::SolidLine, r.series ? r.series->speedSweeps : 0));
+        distanceSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(distance, dTime.hi, EntryColumns)));
+        speedSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(speed, sTime.hi, EntryColumns)));
         distanceSeries_->replace(thinAcross(distance, dTime.hi, columns.first));
         speedSeries_->replace(thinAcross(speed, sTime.hi, columns.second));
         drawn_ = shown_;

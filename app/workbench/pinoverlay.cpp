@@ -89,6 +89,8 @@ void PinOverlay::thin()
         static const EntrySeries none;
         const EntrySeries& series = pins_[i].series ? *pins_[i].series : none;
         const auto at = static_cast<qsizetype>(i);
+        distance_[at]->setProperty(WholePoints, QVariant::fromValue(thinAcross(series.distance, span_, EntryColumns)));
+        speed_[at]->setProperty(WholePoints, QVariant::fromValue(thinAcross(series.speed, span_, EntryColumns)));
         distance_[at]->replace(thinAcross(series.distance, span_, distanceColumns_));
         speed_[at]->replace(thinAcross(series.speed, span_, speedColumns_));
     }

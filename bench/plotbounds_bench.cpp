@@ -8,6 +8,10 @@
 #include "res/resource.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -82,7 +86,7 @@ void BM_LongestEventGap(benchmark::State& state, int which)
 {
     QTemporaryDir dir;
     const QString session = which == 3 ? unsettledSession(dir) : QString();
-    double longestMs = 0;
+    double longestMs = 0, longestCpuMs = 0;
     for (auto _ : state) {
         Window w;
         EventGapProbe probe;
@@ -113,8 +117,19 @@ void BM_LongestEventGap(benchmark::State& state, int which)
         while (t.elapsed() < 300)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         longestMs = std::max(longestMs, probe.longestMs());
+        longestCpuMs = std::max(longestCpuMs, probe.longestCpuMs());
+        // What each plot's painting costs, drawn once more into an image.
+        for (QChartView* view : w.win->findChildren<QChartView*>()) {
+            QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            const double start = EventGapProbe::threadCpuMs();
+            view->render(&painter);
+            state.counters["paint_" + view->chart()->title().section(QLatin1Char(' '), 0, 0).toLower().toStdString() + "_cpu_ms"] =
+                EventGapProbe::threadCpuMs() - start;
+        }
     }
     state.counters["longest_gap_ms"] = longestMs;
+    state.counters["longest_gap_cpu_ms"] = longestCpuMs;
 }
 BENCHMARK_CAPTURE(BM_LongestEventGap, pinned_maxspeed_1e999, 0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_LongestEventGap, pinned_baseorbit_0_then_5000, 1)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,6 +1,7 @@
 #include "app/analysis/plotspicture.h"
 
 #include "app/workbench/chartlegend.h"
+#include "app/workbench/entryseries.h"
 #include "app/workbench/roundaxis.h"
 #include "platform/picture.h"
 
@@ -58,7 +59,9 @@ QChart* chartCopy(const QChart& from)
             chart->addSeries(copy);
             copy->attachAxis(x);
             copy->attachAxis(y);
-            copy->replace(line->points());
+            // At the picture's width, not the window's.
+            const QVariant whole = line->property(WholePoints);
+            copy->replace(whole.isValid() ? whole.value<QList<QPointF>>() : line->points());
         } else if (const auto* area = qobject_cast<const QAreaSeries*>(s)) {
             auto* upper = new QLineSeries;
             auto* lower = area->lowerSeries() ? new QLineSeries : nullptr;

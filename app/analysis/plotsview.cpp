@@ -6,6 +6,7 @@
 #include "app/workbench/roundaxis.h"
 
 #include "app/workbench/entryseries.h"
+#include "app/workbench/pinoverlay.h"
 #include "tuning/roundticks.h"
 
 #include <QAreaSeries>
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr QRgb Aqua = 0xFF00FFFF;
+const QColor DistanceColour(0xC0, 0, 0);
+const QColor SpeedColour(0, 0, 0xC0);
 
 QLineSeries* lineSeries(const QString& name, const QColor& color, Qt::PenStyle style = Qt::SolidLine, qreal width = 1.5)
 {
@@ -64,7 +67,7 @@ QChartView* chartView(const QString& title, const QString& yTitle, const QList<Q
 PlotsView::PlotsView(QWidget* parent)
     : QWidget(parent)
 {
-    distanceSeries_ = lineSeries(QStringLiteral("distance"), QColor(0xC0, 0, 0)); // the title says from where
+    distanceSeries_ = lineSeries(QStringLiteral("distance"), DistanceColour); // the title says from where
     orbitLine_ = lineSeries(figureTitle(analysis::Figure::BaseOrbit), QColor::fromRgba(Aqua), Qt::SolidLine, 2);
     bandLow_ = new QLineSeries(this); // an area series does not own its bounds
     bandHigh_ = new QLineSeries(this);
@@ -74,7 +77,7 @@ PlotsView::PlotsView(QWidget* parent)
     band->setPen(Qt::NoPen);
     captureLine_ = lineSeries(QStringLiteral("capture"), QColor(0, 0x80, 0), Qt::DashLine);
 
-    speedSeries_ = lineSeries(QStringLiteral("speed"), QColor(0, 0, 0xC0));
+    speedSeries_ = lineSeries(QStringLiteral("speed"), SpeedColour);
     maxSpeedLine_ = lineSeries(figureTitle(analysis::Figure::MaxSpeed), QColor(0x80, 0x80, 0x80), Qt::DashLine);
 
     distanceView_ = chartView(QStringLiteral("Distance from the centre"), QStringLiteral("length units"),
@@ -156,13 +159,12 @@ void PlotsView::replot()
     const AnalysisResult& r = *shown_;
     const double delta = r.figures.delta;
     const double end = std::max(static_cast<double>(r.frames) * delta / motion::FramesPerTick, 1e-9);
-    const auto columns = [](QChartView* view) { return std::max(100, view->chart()->plotArea().toRect().width()); };
 
     // The series thinned on the job thread, a point or two per pixel column of any plot up
     // to EntryColumns wide: a replot goes through no frames. A result made without them
     // (tests' own computations) is thinned here.
-    const QList<QPointF> distance = r.series ? r.series->distance : thinByColumns(r.distance, delta, columns(distanceView_));
-    const QList<QPointF> speed = r.series ? r.series->speed : thinByColumns(r.speed, delta, columns(speedView_));
+    const QList<QPointF> distance = r.series ? r.series->distance : thinByColumns(r.distance, delta, plotColumns(*distanceView_->chart()));
+    const QList<QPointF> speed = r.series ? r.series->speed : thinByColumns(r.speed, delta, plotColumns(*speedView_->chart()));
 
     const auto range = [](const QList<QPointF>& points, std::initializer_list<double> also) {
         double lo = INFINITY, hi = -INFINITY;
@@ -195,14 +197,22 @@ void PlotsView::replot()
     };
     const auto [dTime, dValues] = ranges(distanceView_, dLo, dHi);
     const auto [sTime, sValues] = ranges(speedView_, sLo, sHi);
-    // A run shorter than the time axis takes fewer pixel columns than it was thinned for;
-    // the same series over the same axis is not handed to the chart again.
+    // A run shorter than the time axis, or a plot narrower than the columns thinned for,
+    // takes fewer pixel columns; the same series over the same axis and width is not handed
+    // to the chart again.
     const double span = std::max(dTime.hi, sTime.hi);
-    if (!r.series || drawn_ != shown_ || drawnSpan_ != span) {
-        distanceSeries_->replace(thinAcross(distance, dTime.hi, EntryColumns));
-        speedSeries_->replace(thinAcross(speed, sTime.hi, EntryColumns));
+    const std::pair columns(plotColumns(*distanceView_->chart()), plotColumns(*speedView_->chart()));
+    if (!r.series || drawn_ != shown_ || drawnSpan_ != span || drawnColumns_ != columns) {
+        // A line that fills its plot from edge to edge is drawn one pixel wide (see linePen).
+        distanceSeries_->setPen(linePen(DistanceColour, 1.5, Qt::SolidLine, r.series ? r.series->distanceSweeps : 0));
+        speedSeries_->setPen(linePen(SpeedColour, 1.5, Qt::SolidLine, r.series ? r.series->speedSweeps : 0));
+        distanceSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(distance, dTime.hi, EntryColumns)));
+        speedSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(speed, sTime.hi, EntryColumns)));
+        distanceSeries_->replace(thinAcross(distance, dTime.hi, columns.first));
+        speedSeries_->replace(thinAcross(speed, sTime.hi, columns.second));
         drawn_ = shown_;
         drawnSpan_ = span;
+        drawnColumns_ = columns;
     }
     const auto setAxes = [](QChartView* view, const AxisRange& time, const AxisRange& values) {
         const auto axes = view->chart()->axes();

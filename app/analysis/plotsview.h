@@ -58,6 +58,7 @@ private:
     /// The result whose series are drawn, and the time axis's end they were thinned to.
     std::shared_ptr<const AnalysisResult> drawn_;
     double drawnSpan_ = 0;
+    std::pair<int, int> drawnColumns_; ///< and the distance and speed plots' columns
     std::optional<double> cursorTime_;
     bool zoomed_ = false; ///< showing a range zoom or pan chose, not the whole run
     /// The time and value ranges of each plot as last replotted, that zoom and pan keep within.

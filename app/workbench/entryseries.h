@@ -95,6 +95,11 @@ private:
 /// come back as they are. Any thread.
 QList<QPointF> thinAcross(const QList<QPointF>& points, double span, int columns);
 
+/// The property under which a series thinned to its chart's width keeps its points thinned
+/// to EntryColumns, as QList<QPointF>: a picture of the chart at another width draws those,
+/// so that it is the same whatever the window's width.
+inline constexpr char WholePoints[] = "wholePoints";
+
 /// Least and greatest of each column of `values` (frame n at model time n x delta / 10),
 /// in frame order, for `columns` columns; any thread.
 QList<QPointF> thinByColumns(const std::vector<double>& values, double delta, int columns);

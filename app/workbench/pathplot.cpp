@@ -20,6 +20,7 @@ namespace {
 
 constexpr QRgb Aqua = 0xFF00FFFF;
 constexpr int CirclePoints = 360;
+const QColor CurrentColour(0xC0, 0, 0);
 
 } // namespace
 
@@ -53,7 +54,7 @@ PathPlot::PathPlot(QWidget* parent)
     circle_->setPen(QPen(QColor::fromRgba(Aqua), 2));
     current_ = new QLineSeries;
     current_->setName(QStringLiteral("current"));
-    current_->setPen(QPen(QColor(0xC0, 0, 0), 1.5));
+    current_->setPen(QPen(CurrentColour, 1.5));
     for (QLineSeries* s : {circle_, current_}) {
         chart()->addSeries(s);
         s->attachAxis(x_);
@@ -73,6 +74,7 @@ void PathPlot::setCurrent(std::shared_ptr<const EntrySeries> series, double base
         return;
     drawnSeries_ = series;
     drawnOrbit_ = baseOrbit;
+    current_->setPen(linePen(CurrentColour, 1.5, Qt::SolidLine, series ? series->pathSweeps : 0));
     current_->replace(series ? series->path : QList<QPointF>{});
     QList<QPointF> circle;
     const double r = std::min(std::abs(baseOrbit), AxisLimit);

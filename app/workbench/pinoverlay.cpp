@@ -19,10 +19,21 @@ QPen pinPen(int slot, qreal width, double sweeps)
     static const std::array<Qt::PenStyle, 6> dashes = {Qt::DashLine,    Qt::DotLine,        Qt::DashDotLine,
                                                        Qt::DashDotDotLine, Qt::DashLine, Qt::DotLine};
     const auto i = static_cast<std::size_t>(std::clamp(slot, 0, 5));
-    QPen pen(colors[i]);
-    pen.setWidthF(width);
-    pen.setStyle(sweeps > MostDashedSweeps ? Qt::SolidLine : dashes[i]);
+    return linePen(colors[i], width, sweeps > MostDashedSweeps ? Qt::SolidLine : dashes[i], sweeps);
+}
+
+QPen linePen(const QColor& color, qreal width, Qt::PenStyle style, double sweeps)
+{
+    QPen pen(color);
+    pen.setWidthF(sweeps > WidestSweeps ? std::min(width, 1.0) : width);
+    pen.setStyle(style);
     return pen;
+}
+
+int plotColumns(const QChart& chart)
+{
+    const double width = chart.size().width();
+    return width >= 1 && width < EntryColumns ? static_cast<int>(width) : EntryColumns;
 }
 
 PinOverlay::PinOverlay(QChart* distance, QChart* speed, QObject* parent)
@@ -48,11 +59,11 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
     // The pins share one time axis, at least as long as the longest pin: a short run is
     // thinned to the few columns it takes there, as every point costs its line's drawing
     // whether it shows or not.
-    double span = 0;
+    span_ = 0;
     for (const PinnedSeries& pin : pins_)
         if (pin.series)
-            span = std::max(span, pin.series->end);
-    const auto add = [span](QChart* chart, const PinnedSeries& pin, const QList<QPointF>& points, double sweeps) {
+            span_ = std::max(span_, pin.series->end);
+    const auto add = [](QChart* chart, const PinnedSeries& pin, double sweeps) {
         auto* s = new QLineSeries;
         s->setName(pin.name);
         s->setPen(pinPen(pin.slot, 1.5, sweeps));
@@ -60,20 +71,35 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
         chart->addSeries(s);
         for (QAbstractAxis* axis : chart->axes())
             s->attachAxis(axis);
-        s->replace(thinAcross(points, span, EntryColumns));
         return s;
     };
     for (const PinnedSeries& pin : pins_) {
-        static const EntrySeries none;
-        const EntrySeries& series = pin.series ? *pin.series : none;
-        distance_.append(add(distanceChart_, pin, series.distance, series.distanceSweeps));
-        speed_.append(add(speedChart_, pin, series.speed, series.speedSweeps));
+        distance_.append(add(distanceChart_, pin, pin.series ? pin.series->distanceSweeps : 0));
+        speed_.append(add(speedChart_, pin, pin.series ? pin.series->speedSweeps : 0));
     }
+    thin();
     widenAxes();
+}
+
+void PinOverlay::thin()
+{
+    distanceColumns_ = plotColumns(*distanceChart_);
+    speedColumns_ = plotColumns(*speedChart_);
+    for (std::size_t i = 0; i < pins_.size(); ++i) {
+        static const EntrySeries none;
+        const EntrySeries& series = pins_[i].series ? *pins_[i].series : none;
+        const auto at = static_cast<qsizetype>(i);
+        distance_[at]->setProperty(WholePoints, QVariant::fromValue(thinAcross(series.distance, span_, EntryColumns)));
+        speed_[at]->setProperty(WholePoints, QVariant::fromValue(thinAcross(series.speed, span_, EntryColumns)));
+        distance_[at]->replace(thinAcross(series.distance, span_, distanceColumns_));
+        speed_[at]->replace(thinAcross(series.speed, span_, speedColumns_));
+    }
 }
 
 void PinOverlay::widenAxes()
 {
+    if (plotColumns(*distanceChart_) != distanceColumns_ || plotColumns(*speedChart_) != speedColumns_)
+        thin();
     for (QChart* chart : {distanceChart_, speedChart_}) {
         const auto horizontal = chart->axes(Qt::Horizontal);
         const auto vertical = chart->axes(Qt::Vertical);

@@ -18,9 +18,23 @@ class QLineSeries;
 /// A pinned entry's colour and dash, by its pin slot (0 to 5): every view draws a pin the
 /// same way, so one legend reads for all of them. A line that goes across its plot more
 /// than MostDashedSweeps times (see EntrySeries) is drawn solid in its colour: its dashes
-/// would take seconds to draw.
+/// would take seconds to draw. Its width as linePen() gives it.
 QPen pinPen(int slot, qreal width = 1.5, double sweeps = 0);
 constexpr double MostDashedSweeps = 100;
+
+/// A plotted line's pen: `width` wide, or one pixel when the line goes across its plot
+/// more than WidestSweeps times. Such a line fills a band, its crossings a few pixels
+/// apart, whichever the width; and the painter draws a line up to one pixel wide pixel by
+/// pixel, where a wider one is outlined and filled as a polygon segment by segment, many
+/// times the time for the same band.
+QPen linePen(const QColor& color, qreal width, Qt::PenStyle style, double sweeps);
+constexpr double WidestSweeps = 100;
+
+/// How many pixel columns a series drawn in `chart` is thinned to: the chart's width (its
+/// plot's and its axes', known as soon as the view is resized, where the plot's own waits
+/// for a layout), at most EntryColumns. Every point beyond two a column costs its line's
+/// drawing and stroking and shows nothing more.
+int plotColumns(const QChart& chart);
 
 /// One pinned entry as the plots draw it.
 struct PinnedSeries {
@@ -40,7 +54,8 @@ public:
 
     /// Draws these pins instead of the ones drawn now.
     void setPins(std::vector<PinnedSeries> pins);
-    /// Widens the plots' axes to the pins' extent; call after the plots replot.
+    /// Widens the plots' axes to the pins' extent, and thins the pins again when a plot's
+    /// width changed; call after the plots replot.
     void widenAxes();
     /// Widens `time` and `values`, meant for `chart`'s axes, to the pins drawn there, so
     /// that a replot sets each axis once.
@@ -51,9 +66,14 @@ public:
     QList<QLineSeries*> speedSeries() const { return speed_; }
 
 private:
+    /// Hands each pin's points to its series, thinned to the charts' columns now.
+    void thin();
+
     QChart* distanceChart_;
     QChart* speedChart_;
     std::vector<PinnedSeries> pins_;
     QList<QLineSeries*> distance_;
     QList<QLineSeries*> speed_;
+    double span_ = 0;                          ///< the longest pin's end, seconds
+    int distanceColumns_ = 0, speedColumns_ = 0; ///< what the pins were thinned to
 };

@@ -4,6 +4,7 @@
 #include "app/analysis/analysiswindow.h"
 #include "app/workbench/entryseries.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/pinoverlay.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
@@ -227,5 +228,53 @@ TEST(PathPlotUpdate, TheSamePathAgainIsNotDrawnAgainUnlessThePinsChanged)
             plot.setPins({PinnedSeries{0, QStringLiteral("pin"), run}});
         plot.setCurrent(run, step.baseOrbit);
         EXPECT_EQ(replaced, step.drawn);
+    }
+}
+
+TEST_F(PlotUpdate, EverySeriesHandedToATimePlotHasAtMostTwoPointsAPixelColumn)
+{
+    // A run of Delta 100 goes across its plot at every frame; pinned, and as the current
+    // entry, at several widths of the window: each series holds at most two points a
+    // column of its chart, however many frames it has, and a line that fills its plot
+    // is drawn one pixel wide (a wider one is outlined segment by segment).
+    // How many times a line goes across its height (thinning only takes from it).
+    const auto crossings = [](const QList<QPointF>& points) {
+        double lo = INFINITY, hi = -INFINITY, travel = 0;
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            lo = std::min(lo, points[i].y());
+            hi = std::max(hi, points[i].y());
+            if (i > 0)
+                travel += std::abs(points[i].y() - points[i - 1].y());
+        }
+        return hi > lo ? travel / (hi - lo) : 0.0;
+    };
+    enter(IDC_DELTA, "100");
+    pinNewest();
+    enter(IDC_MASS, "2");
+    pinNewest();
+    enter(IDC_BASEORBIT, "0");
+    for (const int width : {1300, 900, 1600}) {
+        SCOPED_TRACE(width);
+        win->resize(width, 800);
+        drawn();
+        ASSERT_TRUE(settled());
+        int dense = 0;
+        for (QChartView* view : win->findChildren<QChartView*>()) {
+            if (view->chart()->title().startsWith("Path"))
+                continue;
+            SCOPED_TRACE(view->chart()->title().toStdString());
+            const double columns = view->chart()->size().width();
+            ASSERT_GT(columns, 0);
+            for (QAbstractSeries* s : view->chart()->series())
+                if (auto* line = qobject_cast<QLineSeries*>(s)) {
+                    SCOPED_TRACE(line->name().toStdString());
+                    EXPECT_LE(line->count(), 2 * columns);
+                    if (crossings(line->points()) > WidestSweeps) {
+                        ++dense;
+                        EXPECT_LE(line->pen().widthF(), 1.0);
+                    }
+                }
+        }
+        EXPECT_GT(dense, 0) << "no line of Delta 100 fills its plot: the case shows nothing";
     }
 }

@@ -5,6 +5,7 @@
 #include "app/workbench/entryseries.h"
 #include "app/workbench/historyview.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/pinoverlay.h"
 #include "app/workbench/sessionstore.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
@@ -184,8 +185,14 @@ TEST_F(Workbench, SelectingAnEntryShowsItsAnalysisWithoutTouchingTheFields)
 TEST_F(Workbench, PinBaselineAndUnpinChangeThePlotsAndTheTable)
 {
     threeEntries();
+    // An entry's distances as a pin draws them: thinned to its chart's pixel columns over
+    // the longest pin's run.
     const auto distanceOf = [this](std::size_t index) {
-        return bench->seriesOf(history().entries()[index].id)->distance;
+        double span = 0;
+        for (std::size_t pin : history().pins())
+            span = std::max(span, bench->seriesOf(history().entries()[pin].id)->end);
+        return thinAcross(bench->seriesOf(history().entries()[index].id)->distance, span,
+                          plotColumns(*bench->overlay()->distanceSeries()[0]->chart()));
     };
     const auto headers = [this] {
         QStringList titles;
@@ -489,7 +496,12 @@ TEST_F(Workbench, OpeningASessionBringsTheWorkbenchBack)
         EXPECT_EQ(text(IDC_MASS), "1.201179");
         EXPECT_EQ(window->shown()->figures.agility, 0.5);
         ASSERT_EQ(loaded->overlay()->distanceSeries().size(), 2);
-        EXPECT_EQ(loaded->overlay()->distanceSeries()[0]->points(), loaded->seriesOf(after[2].id)->distance);
+        double span = 0;
+        for (std::size_t pin : loaded->history().pins())
+            span = std::max(span, loaded->seriesOf(loaded->history().entries()[pin].id)->end);
+        EXPECT_EQ(loaded->overlay()->distanceSeries()[0]->points(),
+                  thinAcross(loaded->seriesOf(after[2].id)->distance, span,
+                             plotColumns(*loaded->overlay()->distanceSeries()[0]->chart())));
         EXPECT_EQ(loaded->overlay()->distanceSeries()[1]->name(), "slow turner");
         EXPECT_EQ(loaded->pathPlot()->pinSeries().size(), 2);
         ASSERT_EQ(loaded->comparisonView()->columnCount(), 3);

@@ -38,7 +38,7 @@ std::string inQuotes(std::string_view name)
 }
 
 /// Reads one bound object {"min": a, "max": b} of column `name`.
-bool readBound(const json& value, std::string_view name, Bound& bound, std::string& error)
+bool readBound(const json& value, std::string_view name, Bound& bound, std::string& error, Rows rows)
 {
     if (!value.is_object()) {
         error = inQuotes(name) + " is " + shownJson(value) + ", not an object with \"min\" and \"max\"";
@@ -56,7 +56,7 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
         (key == "min" ? bound.min : bound.max) = side.get<double>();
     }
     // {} would hold for any value, even none: surely a bound left unfinished.
-    if (!bound.min && !bound.max) {
+    if (!bound.min && !bound.max && rows == Rows::Finished) {
         error = inQuotes(name) + " is {}, with neither \"min\" nor \"max\"";
         return false;
     }
@@ -189,7 +189,7 @@ std::string insideText(bool inside)
     return inside ? "inside" : "not inside";
 }
 
-bool readRequirements(const json& top, Requirements& out, std::string& error)
+bool readRequirements(const json& top, Requirements& out, std::string& error, Rows rows)
 {
     out = Requirements{};
     const auto it = top.find("requirements");
@@ -212,7 +212,7 @@ bool readRequirements(const json& top, Requirements& out, std::string& error)
                 return refuse(why);
         } else if (const std::optional<Column> column = columnNamed(key)) {
             ColumnBound b{*column, {}};
-            if (!readBound(value, key, b.bound, why))
+            if (!readBound(value, key, b.bound, why, rows))
                 return refuse(why);
             out.bounds.push_back(b);
         } else {
@@ -226,7 +226,7 @@ bool readRequirements(const json& top, Requirements& out, std::string& error)
     return true;
 }
 
-bool writeRequirements(std::string& out, const Requirements& r, std::string& error)
+bool writeRequirements(std::string& out, const Requirements& r, std::string& error, Rows rows)
 {
     if (r.empty())
         return true;
@@ -235,8 +235,11 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
         return false;
     }
     // A bound with neither side (a row of the panel not filled in yet) holds for anything
-    // and a file refuses it: it is left out, which changes no verdict.
-    const auto sided = [](const ColumnBound& b) { return b.bound.min || b.bound.max; };
+    // and a ship file refuses it: it is left out there, which changes no verdict. A session
+    // keeps the panel as the tuner left it.
+    const auto sided = [rows](const ColumnBound& b) {
+        return rows == Rows::Unfinished || b.bound.min || b.bound.max;
+    };
     if (!r.settled && !r.inside && r.deltaFactors.empty() && std::none_of(r.bounds.begin(), r.bounds.end(), sided))
         return true;
     out += ",\n  \"requirements\": {";

@@ -19,12 +19,18 @@ std::string shownJson(const nlohmann::json& value);
 /// which "-0" would not give (it reads as the integer 0).
 std::string jsonNumber(double value);
 
+/// Whether a bound with neither side is a row still being filled in (a session keeps the
+/// workbench's panel as it was) or a fault (a ship file, read by a game's CI, refuses it).
+enum class Rows { Finished, Unfinished };
+
 /// Reads `top["requirements"]` into `out` (empty when there is none). On failure returns
 /// false with `error` set to "requirements: " and what is wrong.
-bool readRequirements(const nlohmann::json& top, Requirements& out, std::string& error);
+bool readRequirements(const nlohmann::json& top, Requirements& out, std::string& error,
+                      Rows rows = Rows::Finished);
 
 /// Appends ",\n  \"requirements\": {...}" to `out`, or nothing when `requirements` is
 /// empty; false with `error` set when requirementsError finds something wrong.
-bool writeRequirements(std::string& out, const Requirements& requirements, std::string& error);
+bool writeRequirements(std::string& out, const Requirements& requirements, std::string& error,
+                       Rows rows = Rows::Finished);
 
 } // namespace ship

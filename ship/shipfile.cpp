@@ -399,7 +399,7 @@ std::optional<Contents> parse(std::string_view text, std::string& error)
 
     Contents contents;
     if (!readFigures(top, "", contents.ship.figures, error, !isShip) ||
-        !readRequirements(top, contents.ship.requirements, error))
+        !readRequirements(top, contents.ship.requirements, error, isShip ? Rows::Finished : Rows::Unfinished))
         return std::nullopt;
     if (isShip) {
         if (!readMember(top, "name", "", contents.ship.name, error) ||
@@ -503,7 +503,7 @@ std::optional<std::string> writeSession(const Session& session, std::string& err
     out += "  \"name\": " + jsonString(session.name) + ",\n";
     out += "  \"figures\": ";
     writeFigures(out, session.current, "  ", error, true);
-    if (!writeRequirements(out, session.requirements, error))
+    if (!writeRequirements(out, session.requirements, error, Rows::Unfinished))
         return std::nullopt;
     out += ",\n  \"history\": [";
     for (std::size_t i = 0; i < session.history.size(); ++i) {

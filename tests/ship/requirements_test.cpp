@@ -97,7 +97,10 @@ TEST(Requirements, BadOnesAreRefusedSayingWhatIsWrong)
         std::string error;
         EXPECT_FALSE(ship::parse(shipText(std::string(R"("requirements": )") + c.requirements), error));
         EXPECT_EQ(error, c.message);
-        // A session's requirements are read the same way.
+        // A session's requirements are read the same way; there a bound with neither side is
+        // a row of the panel still being filled in (kept, below).
+        if (std::string_view(c.requirements) == R"({"offset": {}})")
+            continue;
         error.clear();
         EXPECT_FALSE(ship::parse(R"({"format": "trevalo-session", "version": 1, "requirements": )" +
                                      std::string(c.requirements) + "}",
@@ -161,7 +164,9 @@ TEST(Requirements, AFileWithoutThemIsWrittenAsBefore)
     EXPECT_EQ(text->find("requirements"), std::string::npos);
 }
 
-TEST(Requirements, ABoundWithNeitherSideIsLeftOutOfTheFileAsItHoldsForAnything)
+// A ship file leaves such a row out (it holds for anything, and reading one back is refused);
+// a session keeps the panel as the tuner left it, and reads back what older builds wrote.
+TEST(Requirements, ABoundWithNeitherSideIsLeftOutOfAShipFileAndKeptInASession)
 {
     for (const auto& [r, kept] : {std::pair(make({{Column::Laps, {}}}), make({})),
                                   std::pair(make({{Column::Laps, {}}, {Column::Period, {{}, 3.0}}}, true),
@@ -174,6 +179,15 @@ TEST(Requirements, ABoundWithNeitherSideIsLeftOutOfTheFileAsItHoldsForAnything)
         const auto back = ship::parse(*text, error);
         ASSERT_TRUE(back) << error << "\n" << *text;
         EXPECT_EQ(back->ship.requirements, kept) << *text;
+
+        ship::Session session;
+        session.requirements = r;
+        session.history.push_back({});
+        const auto sessionText = ship::writeSession(session, error);
+        ASSERT_TRUE(sessionText) << error;
+        const auto restored = ship::parse(*sessionText, error);
+        ASSERT_TRUE(restored && restored->session) << error << "\n" << *sessionText;
+        EXPECT_EQ(restored->session->requirements, r) << *sessionText;
     }
 }
 

@@ -43,11 +43,16 @@ PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int contro
                               QSize folded, int gap)
 {
     const Placement wide = placeBeside(room, dialog, controlsLeft, wanted.expandedTo(open), open, gap);
+    const Placement narrow = placeBeside(room, dialog, controlsLeft, wanted, folded, gap);
     // The dialog's controls where it stands then, the gap before them included.
     const QRect controls(wide.dialog + QPoint(controlsLeft - gap, 0), dialog.size() - QSize(controlsLeft - gap, 0));
-    if (wide.window.width() >= open.width() && room.contains(wide.window) && !wide.window.intersects(controls))
+    const auto besideDialog = [&](const Placement& p) { return !p.window.intersects(QRect(p.dialog, dialog.size())); };
+    // The panel never costs the sight of the flight: it opens over the dialog's drawing only
+    // where the folded window would cover that drawing too.
+    if (wide.window.width() >= open.width() && room.contains(wide.window) && !wide.window.intersects(controls) &&
+        (besideDialog(wide) || !besideDialog(narrow)))
         return {wide, true};
-    return {placeBeside(room, dialog, controlsLeft, wanted, folded, gap), false};
+    return {narrow, false};
 }
 
 } // namespace platform

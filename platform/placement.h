@@ -27,8 +27,9 @@ Placement placeBeside(const QRect& room, const QRect& dialog, int controlsLeft, 
 
 /// Where a window with a side panel goes beside the dialog, and whether the panel starts
 /// open: open where the window, at least `open` wide (its least with the panel open),
-/// stands beside the dialog or over its graph area only; else placed for `folded` (its
-/// least with the panel folded away) with the panel folded. Other arguments as above.
+/// stands beside the dialog, or over its graph area only where the folded window would
+/// cover that area as well; else placed for `folded` (its least with the panel folded
+/// away) with the panel folded. Other arguments as above.
 struct PanelPlacement {
     Placement placement;
     bool panelOpen = false;

@@ -89,8 +89,9 @@ TEST(Placement, ThePanelStartsOpenWhereTheWindowHoldsItBesideTheControls)
     };
     const Case cases[] = {
         {"4K", QRect(0, 0, 3840, 2160), QRect(100, 100, 963, 800), QSize(1250, 480), true, true},
-        {"1920 x 1080, over the graph area", QRect(0, 0, 1920, 1080), QRect(479, 125, 963, 800), QSize(1250, 480),
-         true, false},
+        // Open, it would cover the flight's drawing; folded, both stand side by side.
+        {"1920 x 1080, a wide panel folded", QRect(0, 0, 1920, 1080), QRect(479, 125, 963, 800), QSize(1250, 480),
+         false, true},
         {"1920 x 1080, a narrow panel beside", QRect(0, 0, 1920, 1080), QRect(479, 125, 963, 800), QSize(900, 480),
          true, true},
         {"1366 x 768", QRect(0, 0, 1366, 768), QRect(202, 0, 963, 790), QSize(1250, 480), false, false},

@@ -284,9 +284,8 @@ TEST_F(WindowLayout, EveryFigureOfTheWindowSaysWhatItMeans)
 
 // On a laptop's screen and a desktop's (ctest runs this on offscreen screens of 1366 x 768
 // and 1920 x 1080): both windows on the screen, none of the dialog's controls under the
-// analysis window, and the workbench's panel open where it fits beside them (on the
-// desktop), folded away where it would reach them (on the laptop).
-TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndThePanelOpenWhereItFits)
+// analysis window, the desktop's side by side.
+TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndTheDesktopSideBySide)
 {
     const QRect room = dlg.screen()->availableGeometry();
     if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
@@ -303,5 +302,9 @@ TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndThePanelOpen
             EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
         }
     EXPECT_GE(controls, 10);
-    EXPECT_EQ(win->workbenchOpen(), room.width() >= 1920);
+    // The desktop holds the two side by side, the flight's drawing uncovered; there the
+    // panel (wider than the room beside the dialog) waits for F9.
+    if (room.width() >= 1920)
+        EXPECT_FALSE(window.intersects(dlg.frameGeometry()));
+    EXPECT_FALSE(win->workbenchOpen());
 }

@@ -22,7 +22,8 @@ class QLockFile;
 ///
 /// Each running program writes a file of its own, held by a lock file (QLockFile) while it
 /// runs: the first autosave.json, a second one autosave-2.json, and so on up to
-/// MaxInstances; a file whose program has gone is offered at the next start. Writing waits
+/// MaxInstances (MaxSlots when those all hold sessions left for later); a file whose program
+/// has gone is offered at the next start. Writing waits
 /// DebounceMs after the last change and then runs on a job thread through
 /// platform::saveFile (QSaveFile: a failed write leaves the last good file); close() writes
 /// at once. A failure is reported once (failed()) until a write works again; the session

@@ -28,6 +28,83 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
+/// The window system's own options, which QApplication reads once the command line has
+/// passed: they take no part in ours, and --help-all lists them.
+struct QtOption {
+    const char* name;
+    const char* value; ///< nullptr: a flag
+    const char* help;
+};
+constexpr QtOption qtOptions[] = {
+    {"platform", "NAME[:OPTIONS]", "The platform plugin (xcb, wayland, offscreen, ...)."},
+    {"platformpluginpath", "PATH", "A folder to look for platform plugins in."},
+    {"platformtheme", "NAME", "The platform theme."},
+    {"plugin", "NAME", "An input plugin to load."},
+    {"qwindowgeometry", "GEOMETRY", "The first window's geometry (WxH+X+Y)."},
+    {"geometry", "GEOMETRY", "The first window's geometry (WxH+X+Y)."},
+    {"qwindowicon", "FILE", "The windows' icon."},
+    {"icon", "FILE", "The windows' icon."},
+    {"qwindowtitle", "TITLE", "The first window's title."},
+    {"title", "TITLE", "The first window's title."},
+    {"display", "NAME", "The X display to use."},
+    {"name", "NAME", "The application's name for the window system."},
+    {"session", "ID", "The session to restore."},
+    {"style", "STYLE", "The widget style (Fusion, Windows, ...)."},
+    {"stylesheet", "FILE", "A style sheet for the widgets."},
+    {"reverse", nullptr, "Lays the windows out right to left."},
+    {"widgetcount", nullptr, "Prints how many widgets were left at the end."},
+    {"nograb", nullptr, "Never grabs the mouse or keyboard."},
+    {"dograb", nullptr, "Grabs the mouse and keyboard even under a debugger."},
+    {"sync", nullptr, "Talks to the X server synchronously."},
+};
+
+/// The Qt option `argument` names ("-platform", "--platform" or "-platform=NAME"), or null.
+const QtOption* qtOption(const QString& argument, bool& valueAttached)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return nullptr;
+    QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    valueAttached = equals >= 0;
+    if (valueAttached)
+        name.truncate(equals);
+    for (const QtOption& option : qtOptions)
+        if (name == QLatin1String(option.name) && (option.value || !valueAttached))
+            return &option;
+    return nullptr;
+}
+
+/// `arguments` without the window system's options and their values.
+QStringList withoutQtOptions(const QStringList& arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QStringLiteral("--")) { // the rest are files
+            ours += arguments.mid(i);
+            break;
+        }
+        bool attached = false;
+        const QtOption* option = i > 0 ? qtOption(arguments[i], attached) : nullptr;
+        if (!option)
+            ours << arguments[i];
+        else if (option->value && !attached)
+            ++i; // its value
+    }
+    return ours;
+}
+
+QString qtOptionsHelp()
+{
+    QString help = QStringLiteral("\nWindow system options (read by Qt):\n");
+    for (const QtOption& option : qtOptions) {
+        QString left = QStringLiteral("  -") + QLatin1String(option.name);
+        if (option.value)
+            left += QLatin1Char(' ') + QLatin1String(option.value);
+        help += left.leftJustified(36) + QLatin1Char(' ') + QLatin1String(option.help) + QLatin1Char('\n');
+    }
+    return help;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -53,7 +130,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A ship or session file to open."),
                                  QStringLiteral("[FILE]"));
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(withoutQtOptions(arguments))) {
         result.exitCode = 2;
         result.output = parser.errorText().simplified() + QStringLiteral(" (try --help)");
         return result;
@@ -61,6 +138,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(help)) {
         result.exitCode = 0;
         result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        result.exitCode = 0;
+        result.output = parser.helpText() + qtOptionsHelp();
         return result;
     }
     if (parser.isSet(version)) {

@@ -29,5 +29,6 @@ struct CommandLine {
 /// Reads `trevalo [--maxspeed TEXT] ... [--clear] [FILE]` (arguments()[0] is the program).
 /// A FILE (ship or session) gives every field, its left-out figures the dialog's
 /// defaults; options, wherever they stand, win over the file. A bad option or FILE gives
-/// status 2 and one line naming it.
+/// status 2 and one line naming it. Qt's own options (-platform NAME, -style NAME, ...) are
+/// left for QApplication; --help-all lists them.
 CommandLine parseCommandLine(const QStringList& arguments);

@@ -52,6 +52,12 @@ CKeshDlg::CKeshDlg()
     connect(open, &QShortcut::activated, this, &CKeshDlg::askOpen);
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, &CKeshDlg::askSave);
+    // "Save session as..." lives in the analysis window; its key works here too.
+    auto* saveSession = new QShortcut(saveSessionShortcut(), this);
+    connect(saveSession, &QShortcut::activated, this, [this] {
+        openAnalysis();
+        analysis_->workbench()->saveSessionAs();
+    });
     connect(this, &run::RunDialog::figuresChanged, this, &CKeshDlg::sessionChanged);
     // What each figure means and its unit, in the words the analysis window uses too.
     for (const motion::FieldInfo& info : motion::Fields)
@@ -62,6 +68,11 @@ CKeshDlg::CKeshDlg()
 QKeySequence CKeshDlg::analysisShortcut()
 {
     return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+}
+
+QKeySequence CKeshDlg::saveSessionShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
 }
 
 void CKeshDlg::openAnalysis()
@@ -164,7 +175,9 @@ void CKeshDlg::offerKeptSessions()
                         QMessageBox::NoButton, this);
         box.setObjectName(QStringLiteral("restoreSession"));
         const std::size_t n = k.session.history.size();
-        const QString entries = n == 1 ? tr("1 entry") : tr("%1 entries").arg(n);
+        const QString entries = n == 0   ? tr("the fields' figures")
+                                : n == 1 ? tr("1 entry")
+                                         : tr("%1 entries").arg(n);
         box.setInformativeText(tr("It holds %1, kept %2 in %3.\nLater leaves it for the next start.")
                                    .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
                                         QDir::toNativeSeparators(k.path)));
@@ -195,13 +208,17 @@ void CKeshDlg::sessionChanged()
 
 void CKeshDlg::sessionNotKept(const QString& why)
 {
-    // Not modal: typing goes on, and this is said once until a write works again.
+    // Not modal: typing goes on, and this is said once until a write works again. Over the
+    // analysis window when the user is there, so it does not open behind it.
+    QWidget* over = this;
+    if (analysis_ && analysis_->isVisible() && QApplication::activeWindow() != this)
+        over = analysis_;
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
                                 tr("The session cannot be kept for the next start: %1.\n"
                                    "It stays in memory while Trevalo runs; \"Save session as...\" in the "
                                    "analysis window (Ctrl+Shift+S) keeps it in a file.")
                                     .arg(why),
-                                QMessageBox::Ok, this);
+                                QMessageBox::Ok, over);
     box->setObjectName(QStringLiteral("sessionNotKept"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

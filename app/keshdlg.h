@@ -36,6 +36,8 @@ public:
     AnalysisWindow* analysisWindow() const { return analysis_; }
     /// The key that opens the analysis window, as the menu shows it.
     static QKeySequence analysisShortcut();
+    /// The key that saves the session ("Save session as..."), here as in the analysis window.
+    static QKeySequence saveSessionShortcut();
 
     /// Field texts and the check box to show once the dialog has opened, over its own.
     void setStartupFields(const StartupFields& fields);

@@ -49,7 +49,7 @@ constexpr ControlTemplate keshControls[] = {
 
 constexpr ControlTemplate aboutControls[] = {
     {-1, "", 11, 17, 20, 20, ControlStyle::Icon},
-    {-1, "Trevalo Version " TREVALO_VERSION_SHORT, 40, 10, 119, 8, ControlStyle::NoPrefixLabel},
+    {-1, "Trevalo Version " TREVALO_VERSION, 40, 10, 119, 8, ControlStyle::NoPrefixLabel},
     {-1, "Ship steering under an inertial model, by the Trevalo developers", 40, 25, 168, 8, ControlStyle::Label},
     {IDOK, "OK", 221, 7, 50, 16, ControlStyle::DefaultButton},
 };

@@ -41,6 +41,13 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
                const platform::ThreadStarter& start)
 {
     try {
+        // The program's version, from the one version record, as `trevalo --version` says it.
+        if (std::find(args.begin(), args.end(), std::string_view("--version")) != args.end()) {
+            if (std::fputs("trevalo-trace " TREVALO_VERSION "\n", out) >= 0 && std::fflush(out) == 0)
+                return 0;
+            std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
+            return 1;
+        }
         const ParsedOptions parsed = parseOptions(args);
         if (!parsed.error.empty()) {
             std::fprintf(err, "trevalo-trace: %s\n", parsed.error.c_str());

@@ -243,6 +243,8 @@ void declareOptions(CLI::App& app, Reading& r)
         if (other != hash)
             hash->excludes(other);
 
+    // Answered before the options are read (runCommand); declared to be listed and taken.
+    app.add_flag_callback("--version", [] {}, "print the version and exit")->group("Running")->disable_flag_override();
     // Declared last, so that it is listed last.
     app.set_help_flag("-h,--help", "show this text")->group("Running")->disable_flag_override();
 }

@@ -88,8 +88,11 @@ Change compareValue(Direction direction, std::optional<double> value, std::optio
     if (!value || !baseline)
         return c;
     const double v = *value, b = *baseline;
-    c.absolute = v - b;
-    if (b != 0)
+    // No "nan": a change between infinities has no size, and none against an infinite
+    // baseline a percentage.
+    if (!std::isnan(v - b))
+        c.absolute = v - b;
+    if (b != 0 && std::isfinite(100 * (v - b) / std::abs(b)))
         c.percent = 100 * (v - b) / std::abs(b);
     if (direction == Direction::Plain || std::isnan(v) || std::isnan(b))
         return c;

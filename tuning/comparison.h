@@ -60,7 +60,7 @@ std::optional<double> rowValue(Row row, const ship::Figures& figures, const std:
 /// One value's change against the baseline's.
 struct Change {
     std::optional<double> absolute; ///< value - baseline, empty when either is undefined
-    std::optional<double> percent;  ///< 100 x (value - baseline) / |baseline|, empty also at baseline 0
+    std::optional<double> percent;  ///< 100 x (value - baseline) / |baseline|, empty also at baseline 0 and when not finite
     Verdict verdict = Verdict::Plain;
 };
 

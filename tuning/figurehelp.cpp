@@ -53,6 +53,11 @@ std::span<const SettledInfo> settledFigures()
 std::string fieldHelp(motion::Field field)
 {
     const motion::FieldInfo& info = motion::infoOf(field);
+    // "Mass" alone tells a newcomer nothing: what it does to the motion.
+    if (field == motion::Field::Mass)
+        return sentence(std::string(info.meaning) + ", how hard the ship turns toward its course; bigger is slower "
+                                                    "to respond",
+                        info.unit);
     return sentence(info.meaning, info.unit);
 }
 

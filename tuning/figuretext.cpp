@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -80,6 +81,59 @@ std::string figuresLine(const motion::ShipFigures& figures)
         line += std::string(motion::infoOf(figure).label) + " " + shortestText(figures.*motion::memberOf(figure));
     }
     return line;
+}
+
+namespace {
+
+/// `text`'s exponent as typed: "1e+308" -> "1e308", "1e-07" -> "1e-7".
+std::string bareExponent(std::string text)
+{
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    std::size_t digits = e + 1;
+    if (digits < text.size() && text[digits] == '+')
+        text.erase(digits, 1);
+    else if (digits < text.size() && text[digits] == '-')
+        ++digits;
+    while (digits + 1 < text.size() && text[digits] == '0')
+        text.erase(digits, 1);
+    return text;
+}
+
+} // namespace
+
+std::string typedText(double v)
+{
+    if (std::isinf(v))
+        return v > 0 ? "1e999" : "-1e999";
+    return bareExponent(shortestText(v));
+}
+
+std::string glanceText(double v)
+{
+    if (!std::isfinite(v))
+        return shortestText(v);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, std::fabs(v) >= 1e5 && std::fabs(v) < 1e15 ? "%.0f" : "%.6g", v);
+    return bareExponent(buf);
+}
+
+std::string offsetGlance(double fraction)
+{
+    return glanceText(100 * fraction) + " %";
+}
+
+std::string shownText(const std::string& text, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // inside a character
+        if (chars++ == maxChars)
+            return text.substr(0, i) + "\u2026";
+    }
+    return text;
 }
 
 } // namespace tuning

@@ -1,5 +1,7 @@
 #include "tuning/history.h"
 
+#include "tuning/figuretext.h"
+
 #include <algorithm>
 
 namespace tuning {
@@ -25,7 +27,11 @@ std::string changeLabel(const ship::Figures& from, const ship::Figures& to)
     for (const ship::Field f : changedFields(from, to)) {
         if (!label.empty())
             label += ", ";
-        label += std::string(ship::fieldLabel(f)) + " " + ship::fieldText(from, f) + " -> " + ship::fieldText(to, f);
+        // Numbers as typed ("1e308", not "1e+308").
+        const auto text = [f](const ship::Figures& figures) {
+            return motion::infoOf(f).checkBox ? ship::fieldText(figures, f) : typedText(figures.*motion::memberOf(f));
+        };
+        label += std::string(ship::fieldLabel(f)) + " " + text(from) + " -> " + text(to);
     }
     return label.empty() ? "no change" : label;
 }

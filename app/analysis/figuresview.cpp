@@ -37,7 +37,7 @@ QString figureLabel(const analysis::Summary& s, const QString& key)
     if (key == "distance")
         return lap ? minMeanMax(lap->rMin, lap->rMean, lap->rMax, QStringLiteral("length units")) : noOrbit;
     if (key == "offset")
-        return s.offset ? QString::fromStdString(tuning::offsetText(*s.offset)) : noOrbit;
+        return s.offset ? QString::fromStdString(tuning::offsetGlance(*s.offset)) : noOrbit;
     if (key == "closest")
         return s.closestApproach ? number(*s.closestApproach) + " length units" : noOrbit;
     if (key == "speed")

@@ -145,7 +145,9 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     target_->setMaximumWidth(90);
     seek_ = new QPushButton(QStringLiteral("Seek..."));
     requirements_ = new MapRequirements(canvas_, dialog, [this](const QString& text) { note(text); }, this);
-    auto* saveCsv = new QPushButton(QStringLiteral("Save map as CSV..."));
+    auto* saveCsv = saveCsv_ = new QPushButton(QStringLiteral("Save map as CSV..."));
+    saveCsv->setObjectName(QStringLiteral("saveCsv"));
+    showCsvReady();
     auto* savePng = new QPushButton(QStringLiteral("Save map as PNG..."));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
@@ -432,12 +434,21 @@ void MapView::gridDone(platform::JobRunner<analysis::Grid>::Outcome outcome)
     const bool coarse = computingCoarse_;
     shownCoarse_ = coarse;
     canvas_->setGrid(std::make_shared<const analysis::Grid>(std::move(*outcome.result)), coarse);
+    showCsvReady();
     requirements_->gridShown();
     if (coarse && full_)
         startGrid(*std::exchange(full_, std::nullopt), false);
     else
         progress_->setValue(progress_->maximum());
     emit updated();
+}
+
+void MapView::showCsvReady()
+{
+    const bool ready = shown() && !shownCoarse_;
+    saveCsv_->setEnabled(ready);
+    saveCsv_->setToolTip(ready ? QStringLiteral("Saves each cell's summary as trevalo-trace --summary prints it")
+                               : QStringLiteral("Ready once the full map is computed"));
 }
 
 void MapView::showProgress()

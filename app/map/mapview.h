@@ -173,6 +173,8 @@ private:
     std::optional<double> targetValue() const;
     /// Says in the Target's label and tooltip which unit it is typed in.
     void showTargetUnit();
+    /// Greys "Save map as CSV..." until the full map is shown (the coarse one is not the map asked for).
+    void showCsvReady();
     /// The dialog's figures, or none once it has gone.
     std::optional<motion::ShipFigures> dialogFigures() const;
 
@@ -191,6 +193,7 @@ private:
     QLineEdit* target_ = nullptr;
     QLabel* targetLabel_ = nullptr;
     QPushButton* seek_ = nullptr;
+    QPushButton* saveCsv_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* waiting_ = nullptr;

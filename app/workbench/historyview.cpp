@@ -17,9 +17,14 @@
 
 namespace {
 
+/// The most of a name or note shown: more than a list line or a tooltip can show, and so
+/// little that laying it out costs nothing whatever was typed or read from a file.
+constexpr std::size_t ShownName = 120;
+constexpr std::size_t ShownNote = 2000;
+
 QString number(double v)
 {
-    return QString::number(v, 'g', 5);
+    return QString::fromStdString(tuning::glanceText(v));
 }
 
 QIcon swatch(int slot)
@@ -53,7 +58,8 @@ QString HistoryView::glance(const tuning::Entry& entry)
     if (!entry.summary)
         return QStringLiteral("analysing...");
     const analysis::Summary& s = *entry.summary;
-    const QString offset = s.offset ? QStringLiteral("offset ") + QString::fromStdString(tuning::offsetText(*s.offset))
+    // To six figures, as a glance: the comparison table shows each in full.
+    const QString offset = s.offset ? QStringLiteral("offset ") + QString::fromStdString(tuning::offsetGlance(*s.offset))
                                     : QStringLiteral("no orbit");
     const QString capture = s.captureTime ? QStringLiteral("capture %1 s").arg(number(*s.captureTime))
                                           : QStringLiteral("not settled");
@@ -77,17 +83,25 @@ void HistoryView::showHistory(const tuning::History& history, const std::map<std
         QListWidgetItem* it = item(static_cast<int>(i));
         QString title = QString::fromStdString(e.label);
         if (!e.name.empty())
-            title = QString::fromStdString(e.name) + ": " + title;
+            title = QString::fromStdString(tuning::shownText(e.name, ShownName)) + ": " + title;
         if (baseline == i)
             title += QStringLiteral(" (baseline)");
         const QString text = title + "\n" + glance(e) + verdictText(e.id);
+        if (selected == e.id)
+            selectedRow = static_cast<int>(i);
+        const bool same = it->text() == text && it->font().bold() == (cursor == i);
         it->setText(text);
-        it->setToolTip(tip(e));
+        QString tipText = tip(e);
+        if (static_cast<std::size_t>(tipText.size()) > ShownNote)
+            tipText = QString::fromStdString(tuning::shownText(tipText.toStdString(), ShownNote));
+        it->setToolTip(tipText);
         const auto slot = pinSlots.find(e.id);
         it->setIcon(slot != pinSlots.end() ? swatch(slot->second) : QIcon());
         QFont font = it->font();
         font.setBold(cursor == i); // the figures the fields hold
         it->setFont(font);
+        if (same)
+            continue; // measured when it was set
         // Two whole lines, without wrapping: a list narrower than them scrolls rather than cut
         // the figures short.
         const QFontMetrics metrics(font);
@@ -95,9 +109,6 @@ void HistoryView::showHistory(const tuning::History& history, const std::map<std
         for (const QString& line : text.split('\n'))
             wide = std::max(wide, metrics.horizontalAdvance(line));
         it->setSizeHint(QSize(iconSize().width() + wide + 16, 2 * metrics.lineSpacing() + 6));
-
-        if (selected == e.id)
-            selectedRow = static_cast<int>(i);
     }
     setCurrentRow(selectedRow);
     filling_ = false;

@@ -36,6 +36,13 @@ QString setAsideDamaged(const QString& path)
     return {};
 }
 
+/// Whether a kept session is worth offering back: it holds entries, or figures the user
+/// typed (a run that never opened the analysis window keeps only those).
+bool worthOffering(const ship::Session& session)
+{
+    return !session.history.empty() || session.current != ship::Figures{};
+}
+
 /// Writes `session` to `path`; why it failed, or empty.
 QString writeKept(const QString& path, const ship::Session& session)
 {
@@ -73,24 +80,36 @@ std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
         report(QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(folder_)));
         return kept;
     }
-    for (int number = 1; number <= MaxInstances; ++number) {
+    running_ = 0;
+    bool unlockable = false;
+    // Every slot up to MaxInstances, and any further one a run with every slot full made.
+    for (int number = 1; number <= MaxSlots && (number <= MaxInstances || QFileInfo::exists(slotPath(number)));
+         ++number) {
         Slot slot{slotPath(number), std::make_unique<QLockFile>(slotPath(number) + QStringLiteral(".lock")), true};
         // Held for as long as the program runs: only a program that has gone lets it go.
         slot.lock->setStaleLockTime(0);
-        if (!slot.lock->tryLock(0)) {
-            if (slot.lock->error() == QLockFile::LockFailedError)
-                continue; // another program's
-            report(QStringLiteral("no lock file can be made in %1").arg(QDir::toNativeSeparators(folder_)));
-            claimed_.clear();
-            return {};
+        const bool locked = slot.lock->tryLock(0);
+        if (!locked && slot.lock->error() == QLockFile::LockFailedError) {
+            ++running_; // another program's
+            continue;
         }
+        // No lock file can be made (a read-only or full folder): a session there is still
+        // offered, read as it is, but nothing is set aside or written there.
+        unlockable = unlockable || !locked;
         const QFileInfo file(slot.path);
         if (file.exists()) {
             std::string error;
             auto contents = ship::readFile(QFile::encodeName(slot.path).toStdString(), error);
             if (contents && !contents->session)
                 error = QFile::encodeName(slot.path).toStdString() + " is a ship file, not a session";
-            if (!contents || !contents->session) {
+            if (!contents && error.find(": is of a newer version (") != std::string::npos) {
+                // The newer program that wrote it finds it where it left it.
+                setAside << QStringLiteral("%1\nIt is left as it is for that version; this one keeps its "
+                                           "session in another file.")
+                                .arg(QString::fromStdString(error));
+                continue;
+            }
+            if ((!contents || !contents->session) && locked) {
                 const QString moved = setAsideDamaged(slot.path);
                 if (moved.isEmpty()) {
                     setAside << QStringLiteral("%1\nIt could not be set aside, so it is left as it is.")
@@ -99,13 +118,18 @@ std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
                 }
                 setAside << QStringLiteral("%1\nIt was set aside as %2.")
                                 .arg(QString::fromStdString(error), QDir::toNativeSeparators(moved));
-            } else if (!contents->session->history.empty()) {
+            } else if (contents && contents->session && worthOffering(*contents->session)) {
                 slot.empty = false;
                 kept.push_back({slot.path, std::move(*contents->session), file.lastModified()});
             }
         }
-        claimed_.push_back(std::move(slot));
+        if (locked)
+            claimed_.push_back(std::move(slot));
     }
+    if (unlockable && claimed_.empty())
+        report(QStringLiteral("no lock file can be made in %1 (a session found there is still offered, "
+                              "to restore)")
+                   .arg(QDir::toNativeSeparators(folder_)));
     // While the user answers, only the files offered and one to write stay held: a program
     // started meanwhile takes a file of its own instead of finding every one taken.
     bool spare = false;
@@ -131,16 +155,37 @@ void SessionStore::discard(const QString& path)
 
 void SessionStore::settle(const QString& restored)
 {
-    for (Slot& slot : claimed_) {
-        const bool ours = restored.isEmpty() ? slot.empty : slot.path == restored;
-        if (ours && path_.isEmpty()) {
-            path_ = slot.path;
-            lock_ = std::move(slot.lock);
+    // The restored file, or one left empty (a file restored where no lock could be made
+    // is left as it was, for reading only).
+    for (const bool empty : {false, true})
+        for (Slot& slot : claimed_) {
+            const bool ours = empty ? slot.empty : !restored.isEmpty() && slot.path == restored;
+            if (ours && path_.isEmpty()) {
+                path_ = slot.path;
+                lock_ = std::move(slot.lock);
+            }
+        }
+    claimed_.clear(); // the other locks go: their files wait for the next start
+    if (!path_.isEmpty() || !failure_.isEmpty())
+        return;
+    // Every slot holds a session left for a later start: this run makes one more rather
+    // than keep nothing.
+    for (int number = MaxInstances + 1; number <= MaxSlots && path_.isEmpty(); ++number) {
+        if (QFileInfo::exists(slotPath(number)))
+            continue;
+        auto lock = std::make_unique<QLockFile>(slotPath(number) + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0) && !QFileInfo::exists(slotPath(number))) {
+            path_ = slotPath(number);
+            lock_ = std::move(lock);
         }
     }
-    claimed_.clear(); // the other locks go: their files wait for the next start
-    if (path_.isEmpty() && failure_.isEmpty())
-        report(QStringLiteral("%1 other copies of Trevalo keep theirs there already").arg(MaxInstances));
+    if (path_.isEmpty())
+        report(running_ == 1 ? QStringLiteral("another copy of Trevalo keeps its session there, and every other "
+                                              "place there holds a session left for a later start")
+                             : QStringLiteral("%1 other copies of Trevalo keep theirs there, and every other place "
+                                              "there holds a session left for a later start")
+                                   .arg(running_));
 }
 
 void SessionStore::changed()

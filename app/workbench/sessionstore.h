@@ -22,7 +22,8 @@ class QLockFile;
 ///
 /// Each running program writes a file of its own, held by a lock file (QLockFile) while it
 /// runs: the first autosave.json, a second one autosave-2.json, and so on up to
-/// MaxInstances; a file whose program has gone is offered at the next start. Writing waits
+/// MaxInstances (MaxSlots when those all hold sessions left for later); a file whose program
+/// has gone is offered at the next start. Writing waits
 /// DebounceMs after the last change and then runs on a job thread through
 /// platform::saveFile (QSaveFile: a failed write leaves the last good file); close() writes
 /// at once. A failure is reported once (failed()) until a write works again; the session
@@ -33,8 +34,11 @@ class SessionStore : public QObject {
 public:
     /// How long after the last change the session is written, in milliseconds.
     static constexpr int DebounceMs = 1000;
-    /// Most programs that keep a session in one folder at once.
+    /// The files every start looks at (autosave.json ... autosave-9.json).
     static constexpr int MaxInstances = 9;
+    /// Most files kept: past MaxInstances a run makes one more when every one of those holds
+    /// a session left for a later start, rather than keep nothing.
+    static constexpr int MaxSlots = 32;
 
     /// The session to keep. Only taking it runs on this thread: its text is made on the
     /// job thread, as a long note makes it a matter of tenths of a second.
@@ -52,18 +56,21 @@ public:
 
     QString folder() const { return folder_; }
 
-    /// Takes the files no running program holds and returns those holding entries, newest
-    /// first; of the rest it keeps one to write and lets the others go at once, so that a
-    /// program started while the user answers finds one. A damaged, foreign or newer-version file is renamed
-    /// `<name>.damaged-<time>.json` and `setAside` gets one line saying why and where.
-    /// Empty when the folder cannot be used; then `failure()` says why.
+    /// Takes the files no running program holds and returns those holding entries or figures
+    /// other than the defaults, newest first; of the rest it keeps one to write and lets the
+    /// others go at once, so that a program started while the user answers finds one. A
+    /// damaged or foreign file is renamed `<name>.damaged-<time>.json`, and a newer version's
+    /// left in place for it; `setAside` gets one line saying why and where. In a folder
+    /// where no lock file can be made the sessions there are still returned, to restore,
+    /// and `failure()` says this one cannot be kept there.
     std::vector<Kept> claim(QStringList& setAside);
     /// The user started fresh instead of restoring `path` (one of claim()'s): it is moved
     /// to `<name>.previous.json`, replacing the one there, so one step back remains.
     void discard(const QString& path);
     /// Ends the offer: the restored file (one of claim()'s; empty for none) or else the
-    /// first one left empty becomes this program's; the others are let go, kept for the
-    /// next start. path() is empty when every slot is taken or the folder is unusable.
+    /// first one left empty becomes this program's (a new one when none is); the others are
+    /// let go, kept for the next start. path() is empty when the folder is unusable or
+    /// MaxSlots are taken.
     void settle(const QString& restored);
 
     /// The file this program writes, or empty when it keeps none.
@@ -106,6 +113,7 @@ private:
     QString path_;
     std::unique_ptr<QLockFile> lock_; ///< of path_
     std::vector<Slot> claimed_;       ///< during the offer
+    int running_ = 0;                 ///< other programs found holding a file
     Source source_;
     QString failure_;
     bool closed_ = false;

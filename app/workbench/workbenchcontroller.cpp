@@ -8,6 +8,7 @@
 #include "app/workbench/shipnamebox.h"
 #include "platform/savefile.h"
 #include "run/rundialog.h"
+#include "tuning/figuretext.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -22,7 +23,8 @@ namespace {
 
 std::string legendName(const tuning::Entry& entry)
 {
-    return entry.name.empty() ? entry.label : entry.name;
+    // A legend lays its names out whole: a long one is cut to what it can show.
+    return tuning::shownText(entry.name.empty() ? entry.label : entry.name, 60);
 }
 
 } // namespace

@@ -207,10 +207,9 @@ TEST_F(KeshDialog, TheContextMenuEndsWithTheAboutItemWhichOpensTheAboutBox)
     ASSERT_GE(menuItems.size(), 2);
     EXPECT_EQ(menuItems[menuItems.size() - 2], "-");
     EXPECT_EQ(menuItems.back(), "&About Trevalo...");
-    // One version everywhere: the About box says the version record's major and minor.
+    // One version everywhere: the About box says the version record's text, as --version does.
     const res::VersionInfo& version = res::versionInfo();
-    EXPECT_TRUE(aboutText.contains(
-        QStringLiteral("Trevalo Version %1.%2").arg(version.fileVersion[0]).arg(version.fileVersion[1])))
+    EXPECT_TRUE(aboutText.contains(QStringLiteral("Trevalo Version ") + QString::fromLatin1(version.fileVersionText) + "\n"))
         << aboutText.toStdString();
     const QString fixed = QStringLiteral("%1.%2.%3.%4")
                               .arg(version.fileVersion[0])

@@ -119,6 +119,37 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithZero)
     const CommandLine version = parseCommandLine({"trevalo", "--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.output.contains(QCoreApplication::applicationVersion()));
+    // --help-all adds the window system's options, which the window reads itself.
+    const CommandLine all = parseCommandLine({"trevalo", "--help-all"});
+    EXPECT_EQ(all.exitCode, 0);
+    for (const char* option : {"--maxspeed <TEXT>", "-platform NAME", "-style STYLE"})
+        EXPECT_TRUE(all.output.contains(option)) << option;
+}
+
+TEST(CommandLine, LeavesQtsOwnOptionsToTheWindow)
+{
+    struct Case {
+        QStringList args;
+        QString agility; ///< the field's text given, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {{"trevalo", "-platform", "offscreen"}, {}},
+        {{"trevalo", "--platform", "offscreen", "--agility", "2"}, "2"},
+        {{"trevalo", "-platform=offscreen", "-reverse", "--agility=3"}, "3"},
+        {{"trevalo", "--agility", "4", "-style", "Fusion", "-qwindowgeometry", "300x200+0+0"}, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CommandLine r = parseCommandLine(c.args);
+        EXPECT_FALSE(r.exitCode) << r.output.toStdString();
+        QString agility;
+        for (const auto& [id, text] : r.fields.texts)
+            if (id == IDC_AGILITY)
+                agility = text;
+        EXPECT_EQ(agility, c.agility);
+    }
+    // Not a window system option: refused as before.
+    EXPECT_EQ(parseCommandLine({"trevalo", "-platforms", "x"}).exitCode, 2);
 }
 
 class ShipDialog : public ::testing::Test {

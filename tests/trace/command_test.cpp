@@ -77,6 +77,21 @@ TEST(TraceCommand, AFlagGivenAValueIsRefusedNotMisread)
     EXPECT_EQ(r.err, "trevalo-trace: option --summary takes no value\n");
 }
 
+// --version prints the program's name and version, one line, and succeeds; --help lists it.
+TEST(TraceCommand, VersionPrintsOneLine)
+{
+    for (const std::vector<std::string_view>& args :
+         {std::vector<std::string_view>{"--version"}, std::vector<std::string_view>{"--summary", "--version"}}) {
+        const CommandResult r = command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("trevalo-trace ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+        EXPECT_NE(r.out.find_first_of("0123456789"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_NE(trace::usageText().find("--version"), std::string::npos);
+}
+
 // --help with other options prints the help alone and succeeds, unless a value given with
 // it is bad; a refused command line prints one line and nothing else.
 TEST(TraceCommand, HelpAndRefusalsHaveTheirExitStatus)

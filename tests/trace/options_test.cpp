@@ -155,7 +155,7 @@ TEST(TraceOptions, HelpListsEveryOptionWithItsMeaning)
     }
     for (const char* option : {"--frames N", "--every K", "--hash", "--summary", "--shard K/N",
                                "--seek FIGURE=START:STOP", "--target OUTCOME=VALUE", "--samples N", "--check",
-                               "--require REQ", "--junit REPORT", "--jobs N", "--help"})
+                               "--require REQ", "--junit REPORT", "--jobs N", "--version", "--help"})
         listed.emplace_back(option);
     for (const char* group : {"\n\nShip:\n", "\n\nFrames:\n", "\n\nSummary:\n", "\n\nGoal seek:\n", "\n\nRequirements:\n",
                               "\n\nRunning:\n"})

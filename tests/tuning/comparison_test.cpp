@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -89,6 +90,7 @@ TEST(Comparison, ChangesAndColoursOnAHandMadePair)
 TEST(Comparison, EachValueAgainstTheBaseline)
 {
     const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         Direction direction;
         std::optional<double> value, baseline;
@@ -103,6 +105,10 @@ TEST(Comparison, EachValueAgainstTheBaseline)
         {Direction::LowerIsBetter, std::nullopt, 2, std::nullopt, std::nullopt, Verdict::Plain},
         {Direction::LowerIsBetter, 2, std::nullopt, std::nullopt, std::nullopt, Verdict::Plain},
         {Direction::Plain, 1, 2, -1, -50, Verdict::Plain},
+        // Infinities: a change without a size or percentage is left out, never "nan".
+        {Direction::LowerIsBetter, 1, inf, -inf, std::nullopt, Verdict::Better},
+        {Direction::LowerIsBetter, inf, 1, inf, std::nullopt, Verdict::Worse},
+        {Direction::LowerIsBetter, inf, inf, std::nullopt, std::nullopt, Verdict::Same},
     };
     for (const auto& c : cases) {
         const tuning::Change ch = tuning::compareValue(c.direction, c.value, c.baseline);

@@ -33,7 +33,9 @@ TEST(FigureHelp, EachFieldSaysWhatItMeansAndItsUnit)
         EXPECT_TRUE(contains(help, info.meaning.substr(1))) << help;
     }
     EXPECT_EQ(tuning::fieldHelp(motion::Field::MaxSpeed), "Target speed, in length units per second.");
-    EXPECT_EQ(tuning::fieldHelp(motion::Field::Mass), "Mass (no unit).");
+    // Mass says what it does, as the others do, not only its name.
+    EXPECT_EQ(tuning::fieldHelp(motion::Field::Mass),
+              "Mass, how hard the ship turns toward its course; bigger is slower to respond (no unit).");
 }
 
 TEST(FigureHelp, EveryComparisonRowHasItsFiguresWords)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,3 +106,48 @@ TEST(FigureText, NeighbouringDoublesGetDifferentTexts)
 }
 
 } // namespace
+
+TEST(FigureText, AShownTextIsCutAfterItsCharactersNotInsideOne)
+{
+    struct Case {
+        std::string text;
+        std::size_t max;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"", 3, ""},
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc\u2026"},
+        {"\u00e9t\u00e9s", 3, "\u00e9t\u00e9\u2026"}, // two-byte characters stay whole
+        {"\u65e5\u672c\u8a9e", 2, "\u65e5\u672c\u2026"},
+        {std::string(50000, 'x'), 200, std::string(200, 'x') + "\u2026"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tuning::shownText(c.text, c.max), c.shown) << c.text.substr(0, 20);
+}
+
+TEST(FigureText, LabelsShowNumbersAsTypedAndGlancesToSixFigures)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double v;
+        const char* typed;
+        const char* glance;
+    } cases[] = {
+        {0.5, "0.5", "0.5"},
+        {1e308, "1e308", "1e308"},
+        {1e-7, "1e-7", "1e-7"},
+        {137510, "137510", "137510"},
+        {137510.25, "137510.25", "137510"},
+        {141.89541973463398, "141.89541973463398", "141.895"},
+        {-2.5e20, "-2.5e20", "-2.5e20"},
+        {inf, "1e999", "inf"},
+        {-inf, "-1e999", "-inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(tuning::typedText(c.v), c.typed);
+        EXPECT_EQ(tuning::glanceText(c.v), c.glance);
+    }
+    EXPECT_EQ(tuning::offsetGlance(1.4189541973463398), "141.895 %");
+}

@@ -45,6 +45,16 @@ TEST(History, TypingOneFieldMakesOneEntry)
     EXPECT_EQ(h.cursor(), 0u);
 }
 
+TEST(History, LabelsShowNumbersAsTyped)
+{
+    History h;
+    h.record(ship::Figures{}, t0);
+    h.record(withAgility(1e308), t0 + 5s);
+    EXPECT_EQ(h.entries()[0].label, "Agility 2.029725 -> 1e308");
+    h.record(withAgility(1e-7), t0 + 10s);
+    EXPECT_EQ(h.entries()[0].label, "Agility 1e308 -> 1e-7");
+}
+
 TEST(History, AmendsOnlyTheSameOneFieldWithinTwoSeconds)
 {
     ship::Figures both = withAgility(0.5);

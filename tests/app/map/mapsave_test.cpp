@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -168,4 +169,25 @@ TEST_F(Map, APngSaveIsThePictureWithItsColourBar)
     EXPECT_NE(saved.first().at(1).toString(), QString());
     EXPECT_TRUE(told.startsWith(QStringLiteral("Could not save ") + dir.filePath(QStringLiteral("none/map.png"))))
         << told.toStdString();
+}
+
+// "Save map as CSV..." is greyed, with a tooltip saying why, until the full map shows.
+TEST_F(Map, TheCsvSaveIsGreyUntilTheFullMapShows)
+{
+    auto* button = map->findChild<QPushButton*>(QStringLiteral("saveCsv"));
+    ASSERT_NE(button, nullptr);
+    std::optional<bool> enabledWhileCoarse;
+    QString tipWhileCoarse;
+    QObject::connect(map, &MapView::updated, map, [&] {
+        if (!enabledWhileCoarse) {
+            enabledWhileCoarse = button->isEnabled();
+            tipWhileCoarse = button->toolTip();
+        }
+    });
+    map->setAxes(axis(Figure::Agility, 0.2, 3, 32), axis(Figure::MaxSpeed, 1000, 16000, 32));
+    ASSERT_TRUE(full());
+    ASSERT_TRUE(enabledWhileCoarse);
+    EXPECT_FALSE(*enabledWhileCoarse);
+    EXPECT_TRUE(tipWhileCoarse.contains(QStringLiteral("full map"))) << tipWhileCoarse.toStdString();
+    EXPECT_TRUE(button->isEnabled());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -102,26 +103,34 @@ TEST(ComparisonTable, EachValueInFullSoThatTwoEntriesNeverLookTheSame)
 TEST(FigureTexts, AnEntrysOffsetReadsTheSameInEveryView)
 {
     // The figures beside the plots, the history's glance and the comparison table show one
-    // entry's offset in one unit, percent, with the same digits; never the bare fraction.
+    // entry's offset in one unit, percent; never the bare fraction. The table in full, the
+    // glances to six figures.
     const struct {
         double offset;
         const char* percent;
+        const char* glance;
     } cases[] = {
-        {0.012, "1.2"}, {-0.0034, "-0.34"}, {0.1 + 0.2, "30.000000000000004"}, {1e-9, "1e-07"}, {0.5, "50"},
+        {0.012, "1.2", "1.2"},
+        {-0.0034, "-0.34", "-0.34"},
+        {0.1 + 0.2, "30.000000000000004", "30"},
+        {1e-9, "1e-07", "1e-7"},
+        {0.5, "50", "50"},
+        {1.4189541973463398, "141.89541973463398", "141.895"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
         analysis::Summary s = settledSummary();
         s.offset = c.offset;
         const QString percent = QString::fromLatin1(c.percent);
+        const QString glance = QString::fromLatin1(c.glance);
 
         FiguresView figures;
         figures.showSummary(s);
-        EXPECT_EQ(figures.figureText("offset"), percent + " %");
+        EXPECT_EQ(figures.figureText("offset"), glance + " %");
 
         tuning::Entry entry;
         entry.summary = s;
-        EXPECT_TRUE(HistoryView::glance(entry).contains("offset " + percent + " %")) << HistoryView::glance(entry).toStdString();
+        EXPECT_TRUE(HistoryView::glance(entry).contains("offset " + glance + " %")) << HistoryView::glance(entry).toStdString();
 
         ComparisonView table;
         const std::vector<tuning::Subject> subjects = {{"entry", {}, s}};
@@ -173,4 +182,32 @@ TEST(ComparisonTable, UpdatedInPlaceItShowsWhatANewTableShows)
             }
         }
     }
+}
+
+TEST(HistoryList, LongNamesAndNotesAreShownCutAndMeasuredOnce)
+{
+    // Eight entries named and noted with 50,000 characters each: the list shows and measures
+    // a bounded part of each, so a refresh costs the same as with short names.
+    tuning::History history;
+    ship::Figures figures;
+    for (int i = 0; i < 8; ++i) {
+        figures.agility = 1 + i;
+        const std::size_t index = history.record(figures, tuning::Time{} + std::chrono::hours(i), false);
+        history.setName(index, std::string(50000, static_cast<char>('a' + i)));
+        history.setNote(index, std::string(50000, 'n'));
+    }
+    HistoryView view;
+    view.showHistory(history, {}, std::nullopt);
+    ASSERT_EQ(view.count(), 8);
+    for (int row = 0; row < view.count(); ++row) {
+        const QListWidgetItem* item = view.item(row);
+        EXPECT_LT(item->text().size(), 400);
+        EXPECT_TRUE(item->text().contains(QStringLiteral("\u2026"))); // said to be cut
+        EXPECT_LT(item->toolTip().size(), 2100);
+        EXPECT_LT(item->sizeHint().width(), 4000);
+    }
+    // The same history again leaves each line's measure as it was.
+    const QSize before = view.item(3)->sizeHint();
+    view.showHistory(history, {}, std::nullopt);
+    EXPECT_EQ(view.item(3)->sizeHint(), before);
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -282,7 +283,7 @@ TEST(SessionKept, AProgramStartedWhileAnotherAsksKeepsItsOwn)
     EXPECT_TRUE(setAside.isEmpty());
 }
 
-TEST(SessionKept, ADamagedForeignOrNewerOneIsSetAsideAndTheProgramStartsFresh)
+TEST(SessionKept, ADamagedOrForeignOneIsSetAsideANewerOneLeftInPlaceAndTheProgramStartsFresh)
 {
     std::string why;
     ship::Session one;
@@ -295,11 +296,12 @@ TEST(SessionKept, ADamagedForeignOrNewerOneIsSetAsideAndTheProgramStartsFresh)
         const char* what;
         std::string text;
         const char* says;
+        bool setAside; ///< else left where it is, for the program that wrote it
     } cases[] = {
-        {"cut short", "{\"format\": \"trevalo-session\", \"vers", "is not JSON"},
-        {"a ship", *ship::writeShip({}, why), "is a ship file, not a session"},
-        {"foreign", "{\"format\": \"somebody-else\", \"version\": 1}", "is not a ship or session file"},
-        {"newer", newer, "is of a newer version (7)"},
+        {"cut short", "{\"format\": \"trevalo-session\", \"vers", "is not JSON", true},
+        {"a ship", *ship::writeShip({}, why), "is a ship file, not a session", true},
+        {"foreign", "{\"format\": \"somebody-else\", \"version\": 1}", "is not a ship or session file", true},
+        {"newer", newer, "is of a newer version (7)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,17 +315,130 @@ TEST(SessionKept, ADamagedForeignOrNewerOneIsSetAsideAndTheProgramStartsFresh)
         auto dlg = start(dir.path());
         ASSERT_TRUE(settled(*dlg));
         const QStringList aside = QDir(dir.path()).entryList({"autosave.damaged-*.json"});
-        ASSERT_EQ(aside.size(), 1);
-        QFile moved(dir.filePath(aside[0]));
+        ASSERT_EQ(aside.size(), c.setAside ? 1 : 0);
+        const QString kept = c.setAside ? dir.filePath(aside[0]) : dir.filePath("autosave.json");
+        QFile moved(kept);
         ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
         EXPECT_EQ(moved.readAll().toStdString(), c.text); // kept as it was
         ASSERT_EQ(answers.asked.size(), 1); // the message, no offer
         EXPECT_TRUE(answers.asked[0].contains(c.says)) << answers.asked[0].toStdString();
-        EXPECT_TRUE(answers.asked[0].contains(QDir::toNativeSeparators(dir.filePath(aside[0]))));
+        if (c.setAside)
+            EXPECT_TRUE(answers.asked[0].contains(QDir::toNativeSeparators(kept)));
+        else
+            EXPECT_TRUE(answers.asked[0].contains("left as it is for that version"));
         EXPECT_TRUE(answers.asked[0].contains("starts fresh"));
         EXPECT_EQ(dlg->analysisWindow(), nullptr);
-        EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave.json"));
+        EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath(c.setAside ? "autosave.json" : "autosave-2.json"));
+        dlg->reject();
+        moved.seek(0);
+        EXPECT_EQ(moved.readAll().toStdString(), c.text); // nor written over at the close
     }
+}
+
+TEST(SessionKept, TheFiguresTypedWithoutTheAnalysisWindowComeBack)
+{
+    QTemporaryDir dir;
+    {
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        testsupport::typeInto(*dlg, IDC_AGILITY, "0.5");
+        ASSERT_TRUE(waitUntil([&] { return !dlg->figuresSettling(); }));
+        dlg->accept(); // Enter, the analysis window never opened
+    }
+    ASSERT_EQ(readSession(dir.filePath("autosave.json"))->current.agility, 0.5);
+
+    {
+        Answers answers({"Restore"});
+        auto next = start(dir.path());
+        ASSERT_TRUE(settled(*next));
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].contains("the fields' figures")) << answers.asked[0].toStdString();
+        EXPECT_EQ(field(*next, IDC_AGILITY)->text(), "0.5");
+        EXPECT_EQ(next->sessionStore()->path(), dir.filePath("autosave.json"));
+        next->reject();
+    }
+
+    // Figures at the defaults are nothing to offer.
+    {
+        Answers fresh({"Start fresh"});
+        auto again = start(dir.path());
+        ASSERT_TRUE(settled(*again));
+        EXPECT_EQ(fresh.asked.size(), 1);
+        again->reject();
+    }
+    Answers nothing({});
+    auto last = start(dir.path());
+    ASSERT_TRUE(settled(*last));
+    EXPECT_TRUE(nothing.asked.isEmpty()) << nothing.asked.join('|').toStdString();
+}
+
+TEST(SessionKept, AFolderWithoutLockFilesStillOffersItsSession)
+{
+    // A folder so deep that its files' paths just fit the system's limit and their lock
+    // files' do not: no lock can be made there, as in a read-only folder, for every user
+    // (root too) while the session there can be read.
+    QTemporaryDir top;
+    QString deep = top.path();
+    constexpr qsizetype Length = 4096 - 1 - 18; // "/autosave.json.lock" just past the limit
+    while (deep.size() < Length) {
+        const qsizetype rest = Length - deep.size() - 1; // characters after the next '/'
+        deep += '/' + QString(rest <= 200 ? rest : rest == 201 ? 150 : 200, QLatin1Char('d'));
+    }
+    ASSERT_EQ(deep.size(), Length);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    struct {
+        QString path() const { return folder; }
+        QString filePath(const QString& name) const { return folder + '/' + name; }
+        QString folder;
+    } dir{deep};
+    ship::Session kept;
+    kept.history.push_back({});
+    kept.current.mass = 3;
+    std::string why;
+    QFile file(dir.filePath("autosave.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(*ship::writeSession(kept, why)));
+    file.close();
+
+    Answers answers({"Restore"});
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].startsWith("restoreSession")) << answers.asked[0].toStdString();
+    EXPECT_EQ(field(*dlg, IDC_MASS)->text(), "3");
+    EXPECT_TRUE(dlg->sessionStore()->path().isEmpty());
+    EXPECT_TRUE(dlg->sessionStore()->failure().contains("no lock file can be made"))
+        << dlg->sessionStore()->failure().toStdString();
+    EXPECT_EQ(notKeptBoxes(*dlg), 1);
+    dlg->reject();
+    EXPECT_EQ(readSession(dir.filePath("autosave.json"))->current.mass, 3);
+}
+
+TEST(SessionKept, EverySlotHoldingASessionLeftForLaterStillLeavesThisRunAPlace)
+{
+    QTemporaryDir dir;
+    // Eight files answered "Later", and a ninth held by a program running.
+    for (int n = 1; n < SessionStore::MaxInstances; ++n)
+        ASSERT_TRUE(writeOneEntry(dir.filePath(n == 1 ? QStringLiteral("autosave.json")
+                                                      : QStringLiteral("autosave-%1.json").arg(n))));
+    QLockFile running(dir.filePath(QStringLiteral("autosave-%1.json.lock").arg(SessionStore::MaxInstances)));
+    ASSERT_TRUE(running.tryLock(0));
+
+    QStringList setAside;
+    SessionStore store(dir.path());
+    EXPECT_EQ(store.claim(setAside).size(), 8u);
+    store.settle({}); // every one left for later
+    EXPECT_TRUE(store.failure().isEmpty()) << store.failure().toStdString();
+    EXPECT_EQ(store.path(), dir.filePath(QStringLiteral("autosave-%1.json").arg(SessionStore::MaxInstances + 1)));
+    store.setSource([] { return ship::Session{}; });
+    EXPECT_TRUE(store.close().isEmpty());
+
+    // The next start finds the new one too.
+    running.unlock();
+    SessionStore next(dir.path());
+    EXPECT_EQ(next.claim(setAside).size(), 8u); // the new one holds nothing to offer
+    next.settle({});
+    EXPECT_EQ(next.path(), dir.filePath(QStringLiteral("autosave-%1.json").arg(SessionStore::MaxInstances)));
 }
 
 TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
@@ -505,5 +620,49 @@ TEST(SessionKept, OpeningASessionOverARestoredOneAsksFirst)
     EXPECT_FALSE(dlg->openFile(otherPath));
     ASSERT_EQ(cancel.asked.size(), 1);
     EXPECT_TRUE(cancel.asked[0].startsWith("saveFirst: ")) << cancel.asked[0].toStdString();
+    dlg->reject();
+}
+
+TEST(SessionKept, TheNotKeptMessageShowsOverTheWindowInUse)
+{
+    QTemporaryDir dir;
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    SessionStore* store = dlg->sessionStore();
+    ASSERT_TRUE(openAnalysis(*dlg));
+    ASSERT_TRUE(type(*dlg, IDC_AGILITY, "0.5"));
+    dlg->analysisWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg->analysisWindow()));
+    // The user is in the analysis window when the file stops being writable.
+    store->writeNow();
+    ASSERT_TRUE(waitUntil([&] { return !store->writing(); }));
+    ASSERT_EQ(notKeptBoxes(*dlg), 0);
+    ASSERT_TRUE(QFile::remove(dir.filePath("autosave.json")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("autosave.json"));
+    store->changed();
+    store->writeNow();
+    ASSERT_TRUE(waitUntil([&] { return !store->writing() && notKeptBoxes(*dlg) == 1; }));
+    const QMessageBox* box = dlg->findChild<QMessageBox*>(QStringLiteral("sessionNotKept"));
+    ASSERT_NE(box, nullptr);
+    // Its window is the analysis window's, so it stands above it, not behind.
+    EXPECT_EQ(box->parentWidget(), dlg->analysisWindow());
+    dlg->reject();
+}
+
+TEST(SessionKept, CtrlShiftSSavesTheSessionFromTheDialogsFields)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("saved.json");
+    Answers answers({}, saved);
+    auto dlg = start(dir.path());
+    ASSERT_TRUE(settled(*dlg));
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QLineEdit* agility = field(*dlg, IDC_AGILITY);
+    agility->setFocus();
+    QTest::keyClick(agility, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(saved); }));
+    EXPECT_EQ(answers.fileDialogs, 1);
+    EXPECT_TRUE(readSession(saved).has_value());
     dlg->reject();
 }

@@ -42,7 +42,8 @@ public:
     void saveSummaryAs();
     void savePlotsAs();
 
-    /// Size of the plots PNG, in pixels: room for both plots with their whole legends.
+    /// Size of the plots PNG, in pixels: room for the time plots and the path plot beside
+    /// them, with their whole legends.
     static constexpr QSize PlotsImageSize{1600, 1000};
     /// Height of the caption band at the top of the plots PNG, in pixels.
     static constexpr int CaptionHeight = platform::CaptionHeight;

@@ -3,9 +3,10 @@
 #include "tuning/roundticks.h"
 
 #include <QFont>
+#include <QString>
 #include <QValueAxis>
 
-#include <Qt>
+#include <vector>
 
 class QChart;
 

@@ -108,6 +108,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     }, plots_->distanceChart(), plots_->speedChart());
     connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
     files_->setShipName([this] { return workbench_->shipName(); });
+    files_->setPathChart(workbench_->pathPlot()->chart());
     plots_->setWiden([overlay = workbench_->overlay()](const QChart* chart, AxisRange& time, AxisRange& values) {
         overlay->widen(chart, time, values);
     });

@@ -8,6 +8,7 @@
 #include "ship/shipfile.h"
 #include "tuning/figuretext.h"
 
+#include <QChart>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -105,13 +106,19 @@ void FileActions::saveSummaryTo(const QString& path)
     save(path, [text](QIODevice& file) { return platform::writeAll(file, text); });
 }
 
+void FileActions::setPathChart(const QChart* chart)
+{
+    path_ = chart;
+}
+
 std::unique_ptr<PlotsPicture> FileActions::plotsPicture() const
 {
     const QString name = shipName_ ? QString::fromStdString(shipName_()) : QString();
     const auto shown = shown_();
     const QString figures = shown ? QString::fromStdString(tuning::figuresLine(shown->figures)) : QString();
     return std::make_unique<PlotsPicture>(PlotsImageSize, name, figures,
-                                          QList<const QChart*>{plots_->distanceChart(), plots_->speedChart()});
+                                          QList<const QChart*>{plots_->distanceChart(), plots_->speedChart()},
+                                          path_.data());
 }
 
 QImage FileActions::plotsImage() const

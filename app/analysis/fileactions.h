@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include <utility>
 
 class PlotsPicture;
+class QChart;
 class PlotsView;
 class QWidget;
 
@@ -40,13 +42,16 @@ public:
     void saveSummaryAs();
     void savePlotsAs();
 
-    /// Size of the plots PNG, in pixels: room for both plots with their whole legends.
+    /// Size of the plots PNG, in pixels: room for the time plots and the path plot beside
+    /// them, with their whole legends.
     static constexpr QSize PlotsImageSize{1600, 1000};
     /// Height of the caption band at the top of the plots PNG, in pixels.
     static constexpr int CaptionHeight = platform::CaptionHeight;
 
     /// Where the ship's name for the plots PNG's caption comes from (the workbench's).
     void setShipName(std::function<std::string()> name) { shipName_ = std::move(name); }
+    /// The path plot's chart, drawn beside the time plots in the plots PNG (the workbench's).
+    void setPathChart(const QChart* chart);
     /// The plots PNG's picture: the caption over the plots drawn at PlotsImageSize, all at
     /// once (a save draws it in steps).
     QImage plotsImage() const;
@@ -75,6 +80,7 @@ private:
 
     QWidget* window_;
     PlotsView* plots_;
+    QPointer<const QChart> path_;
     std::unique_ptr<PlotsPicture> picture_; ///< the plots PNG being drawn, if any
     QString lastPath_; ///< of the save asked for last
     std::function<std::shared_ptr<const AnalysisResult>()> shown_;

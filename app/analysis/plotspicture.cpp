@@ -2,11 +2,13 @@
 
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/entryseries.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/roundaxis.h"
 #include "platform/picture.h"
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
@@ -86,38 +88,93 @@ QChart* chartCopy(const QChart& from)
     return chart;
 }
 
+/// `chart`'s plot area set by hand, as large a rectangle as its labels leave, and its axes
+/// about all its lines at one scale for both, so that a circle is drawn round: from the
+/// points, not the window's axes, so that the picture does not depend on the window.
+void equalScales(QChart& chart)
+{
+    const auto horizontal = chart.axes(Qt::Horizontal);
+    const auto vertical = chart.axes(Qt::Vertical);
+    auto* x = horizontal.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(horizontal.front());
+    auto* y = vertical.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(vertical.front());
+    if (!x || !y)
+        return;
+    const QFontMetricsF labels(x->labelsFont());
+    const QFontMetricsF title(chart.titleFont());
+    const QSizeF size = chart.size();
+    const double left = labels.horizontalAdvance(QStringLiteral("-8.88888e+30")) + labels.height() + 16;
+    const double top = title.height() + 16;
+    const double right = labels.horizontalAdvance(QStringLiteral("-8.88888e+30")) / 2 + 8;
+    const double below = 2 * labels.height() + 16;
+    const QRectF area(QPointF(left, top), QSizeF(std::max(10.0, size.width() - left - right),
+                                                 std::max(10.0, size.height() - top - below)));
+    chart.setPlotArea(area);
+    Extent xs, ys;
+    for (const QAbstractSeries* s : chart.series())
+        if (const auto* line = qobject_cast<const QLineSeries*>(s))
+            for (const QPointF& p : line->points()) {
+                xs.take(p.x());
+                ys.take(p.y());
+            }
+    showAtEqualScales(chart, x, y, xs, ys, 1.05);
+}
+
 } // namespace
 
-PlotsPicture::PlotsPicture(QSize size, const QString& title, const QString& detail, const QList<const QChart*>& charts)
+PlotsPicture::PlotsPicture(QSize size, const QString& title, const QString& detail, const QList<const QChart*>& charts,
+                           const QChart* path)
     : image_(platform::captionBand(size, title, detail))
     , scene_(std::make_unique<QGraphicsScene>())
 {
     // Copies now, all at once: the pictures' charts show one moment of the window, whatever
     // changes in it between the steps.
-    const int width = size.width();
-    int legends = 0;
-    for (const QChart* from : charts) {
+    const auto copy = [this](const QChart& from) {
         Part part;
-        part.chart = chartCopy(*from);
+        part.chart = chartCopy(from);
         part.legend = std::make_unique<ChartLegend>(part.chart); // hides the chart's own
         part.legend->setAttribute(Qt::WA_DontShowOnScreen);
-        legends += std::max(0, part.legend->heightForWidth(width));
         scene_->addItem(part.chart);
         parts_.push_back(std::move(part));
-    }
+    };
+    for (const QChart* from : charts)
+        copy(*from);
+    const std::size_t timePlots = parts_.size();
+    if (path)
+        copy(*path);
     if (parts_.empty())
         return;
-    const int room = size.height() - platform::CaptionHeight - legends;
-    const int each = std::max(1, room / static_cast<int>(parts_.size()));
+    // The path's panel as wide as the height under the caption allows a square plot, at most
+    // two fifths of the picture.
+    const int below = size.height() - platform::CaptionHeight;
+    const int pathWidth = path ? std::min(size.width() * 2 / 5, below) : 0;
+    const int width = size.width() - pathWidth;
+    int legends = 0;
+    for (std::size_t i = 0; i < timePlots; ++i)
+        legends += std::max(0, parts_[i].legend->heightForWidth(width));
+    const int each = timePlots > 0 ? std::max(1, (below - legends) / static_cast<int>(timePlots)) : 0;
     int top = platform::CaptionHeight;
-    for (Part& part : parts_) {
-        part.top = top;
-        part.height = each;
-        part.chart->setPos(0, top);
-        part.chart->resize(width, each);
-        part.legend->resize(width, std::max(0, part.legend->heightForWidth(width)));
-        top += each + part.legend->height();
+    for (std::size_t i = 0; i < timePlots; ++i) {
+        Part& part = parts_[i];
+        part.place = QRect(0, top, width, each);
+        top += each + std::max(0, part.legend->heightForWidth(width));
     }
+    if (path) {
+        Part& part = parts_.back();
+        const int legend = std::max(0, part.legend->heightForWidth(pathWidth));
+        part.place = QRect(width, platform::CaptionHeight, pathWidth, std::max(1, below - legend));
+    }
+    for (Part& part : parts_) {
+        part.chart->setPos(part.place.topLeft());
+        part.chart->resize(part.place.size());
+        part.legend->resize(part.place.width(), std::max(0, part.legend->heightForWidth(part.place.width())));
+    }
+    // The time plots' ticks for the picture's lengths; the path at equal scales.
+    for (std::size_t i = 0; i < timePlots; ++i)
+        for (QAbstractAxis* axis : parts_[i].chart->axes())
+            if (auto* value = qobject_cast<QValueAxis*>(axis); value && value->tickInterval() > 0)
+                applyFittedRange(*parts_[i].chart, value, AxisRange{value->min(), value->max(), value->tickInterval()});
+    if (path)
+        equalScales(*parts_.back().chart);
 }
 
 PlotsPicture::~PlotsPicture() = default;
@@ -132,8 +189,8 @@ bool PlotsPicture::step()
         layout->activate();
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(0, part.top, image_.width(), part.height);
+    const QRectF area(part.place);
     scene_->render(&painter, area, area);
-    part.legend->render(&painter, QPoint(0, part.top + part.height), QRegion(), QWidget::DrawChildren);
+    part.legend->render(&painter, part.place.bottomLeft() + QPoint(0, 1), QRegion(), QWidget::DrawChildren);
     return next_ < parts_.size();
 }

@@ -15,13 +15,16 @@ class QGraphicsScene;
 /// The plots PNG's picture, drawn from copies of the window's charts (their series, levels,
 /// pins and axes as they are when it is made) in a scene never shown: the window is neither
 /// laid out again nor repainted, and its size and scroll position do not matter. Each chart
-/// takes an equal share of the height under the caption, its legend whole below it. The
+/// takes an equal share of the height under the caption, its legend whole below it; a path
+/// chart, when given, a panel of its own on the right, at equal scales on both axes. The
 /// drawing goes a chart per step(), so that the interface thread is never held for long.
 /// User-interface thread only.
 class PlotsPicture {
 public:
-    /// A picture of `size` with the caption `title` over `detail`, of `charts` top to bottom.
-    PlotsPicture(QSize size, const QString& title, const QString& detail, const QList<const QChart*>& charts);
+    /// A picture of `size` with the caption `title` over `detail`, of `charts` top to bottom
+    /// and `path` (if not null) beside them.
+    PlotsPicture(QSize size, const QString& title, const QString& detail, const QList<const QChart*>& charts,
+                 const QChart* path = nullptr);
     ~PlotsPicture();
 
     /// Draws the next chart; false once every one is drawn.
@@ -33,8 +36,7 @@ private:
     struct Part {
         QChart* chart = nullptr; ///< owned by the scene
         std::unique_ptr<ChartLegend> legend;
-        int top = 0;
-        int height = 0; ///< of the chart, the legend below it
+        QRect place; ///< of the chart, the legend below it
     };
 
     QImage image_;

@@ -111,8 +111,8 @@ PlotsView::PlotsView(QWidget* parent)
                 return axisRange(lo, lo + span, false);
             };
             const auto& [x, y] = view == distanceView_ ? distanceWhole_ : speedWhole_;
-            applyAxisRange(static_cast<QValueAxis*>(axes[0]), within(values->left(), values->right(), x));
-            applyAxisRange(static_cast<QValueAxis*>(axes[1]), within(values->top(), values->bottom(), y));
+            applyFittedRange(*view->chart(), static_cast<QValueAxis*>(axes[0]), within(values->left(), values->right(), x));
+            applyFittedRange(*view->chart(), static_cast<QValueAxis*>(axes[1]), within(values->top(), values->bottom(), y));
             applyCursor();
         });
     }
@@ -216,8 +216,8 @@ void PlotsView::replot()
     }
     const auto setAxes = [](QChartView* view, const AxisRange& time, const AxisRange& values) {
         const auto axes = view->chart()->axes();
-        applyAxisRange(static_cast<QValueAxis*>(axes[0]), time);
-        applyAxisRange(static_cast<QValueAxis*>(axes[1]), values);
+        applyFittedRange(*view->chart(), static_cast<QValueAxis*>(axes[0]), time);
+        applyFittedRange(*view->chart(), static_cast<QValueAxis*>(axes[1]), values);
     };
     setAxes(distanceView_, dTime, dValues);
     setAxes(speedView_, sTime, sValues);
@@ -274,7 +274,7 @@ void PlotsView::followCursor()
         return;
     const AxisRange time = axisRange(0, std::min(2 * *cursorTime_, AxisLimit), true);
     for (QChartView* view : {distanceView_, speedView_})
-        applyAxisRange(static_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).at(0)), time);
+        applyFittedRange(*view->chart(), static_cast<QValueAxis*>(view->chart()->axes(Qt::Horizontal).at(0)), time);
     drawLevels(time.hi);
     for (auto* whole : {&distanceWhole_, &speedWhole_})
         whole->first = time;

@@ -177,33 +177,28 @@ std::pair<double, double> PathPlot::unitsPerPixel() const
 
 void PathPlot::fit()
 {
-    // What to show: all drawn, or what zoom and pan asked for, held within what an axis
-    // can take first, so that the halves below cannot overflow.
+    // What to show: all drawn, or what zoom and pan asked for.
     Extent xs = xExtent_, ys = yExtent_;
     if (zoomed_) {
         xs = Extent{zoomed_->left(), zoomed_->right()};
         ys = Extent{zoomed_->top(), zoomed_->bottom()};
     }
+    showAtEqualScales(*chart(), x_, y_, xs, ys, zoomed_ ? 1.0 : 1.05);
+}
+
+void showAtEqualScales(const QChart& chart, QValueAxis* x, QValueAxis* y, const Extent& xs, const Extent& ys, double margin)
+{
+    // Held within what an axis can take first, so that the halves below cannot overflow.
     const AxisRange wantX = axisRange(xs.empty() ? -1 : xs.lo, xs.empty() ? 1 : xs.hi, false);
     const AxisRange wantY = axisRange(ys.empty() ? -1 : ys.lo, ys.empty() ? 1 : ys.hi, false);
     // One length unit is as many pixels across as up, so a circle is drawn round: the
     // tighter direction sets the scale and the other gets room on both sides.
-    const QRectF area = chart()->plotArea();
+    const QRectF area = chart.plotArea();
     const double width = std::max(1.0, area.width()), height = std::max(1.0, area.height());
-    const double perPixel = std::max((wantX.hi / 2 - wantX.lo / 2) / width, (wantY.hi / 2 - wantY.lo / 2) / height)
-                            * (zoomed_ ? 1.0 : 1.05);
+    const double perPixel = std::max((wantX.hi / 2 - wantX.lo / 2) / width, (wantY.hi / 2 - wantY.lo / 2) / height) * margin;
     const double cx = wantX.lo / 2 + wantX.hi / 2, cy = wantY.lo / 2 + wantY.hi / 2;
     // Not widened to the step: that would break the equal scales. The ticks still fall on
-    // multiples of it.
-    // As many ticks as their labels have room for side by side, five at most.
-    const QFontMetrics labels(x_->labelsFont());
-    const auto ticked = [&labels](AxisRange r, double pixels) {
-        const double label = std::max(labels.horizontalAdvance(QString::number(r.lo, 'g', 6)),
-                                      labels.horizontalAdvance(QString::number(r.hi, 'g', 6)));
-        const int parts = std::clamp(static_cast<int>(pixels / (2 * label + 24)), 1, 5); // room to spare
-        r.step = roundStep(r.hi - r.lo, parts);
-        return r;
-    };
-    applyAxisRange(x_, ticked(axisRange(cx - perPixel * width, cx + perPixel * width, false), width));
-    applyAxisRange(y_, axisRange(cy - perPixel * height, cy + perPixel * height, false));
+    // multiples of it, as many as their labels have room for, whole and apart.
+    applyFittedRange(chart, x, axisRange(cx - perPixel * width, cx + perPixel * width, false));
+    applyFittedRange(chart, y, axisRange(cy - perPixel * height, cy + perPixel * height, false));
 }

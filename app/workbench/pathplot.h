@@ -12,6 +12,10 @@ class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 
+/// Puts `x` and `y`, the axes of `chart` (its plot area set), about `xs` by `ys` at one
+/// length unit to as many pixels across as up, `margin` times the least that holds both.
+void showAtEqualScales(const QChart& chart, QValueAxis* x, QValueAxis* y, const Extent& xs, const Extent& ys, double margin);
+
 /// The ship's x-y path about the centre with the BaseOrbit circle, at equal scales on both
 /// axes, the current entry's path with the pinned entries' overlaid: the orbit's shape of
 /// several ships side by side. The plot area is set here, inside the view with room for

@@ -112,9 +112,9 @@ void PinOverlay::widenAxes()
         widen(chart, time, values);
         // Unchanged ranges are left alone: each change draws every series of the chart again.
         if (time.lo != x->min() || time.hi != x->max())
-            applyAxisRange(x, time);
+            applyFittedRange(*chart, x, time);
         if (values.lo != y->min() || values.hi != y->max())
-            applyAxisRange(y, values);
+            applyFittedRange(*chart, y, values);
     }
 }
 

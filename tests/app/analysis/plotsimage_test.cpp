@@ -150,3 +150,32 @@ TEST_F(PlotsImage, ItsCaptionNamesTheShipAndGivesItsFigures)
     EXPECT_TRUE(sameRows(named, changed, 0, nameBottom));
     EXPECT_FALSE(sameRows(named, changed, nameBottom, FileActions::CaptionHeight));
 }
+
+// The path plot has its own panel beside the time plots, its BaseOrbit circle drawn round,
+// its legend with it.
+TEST_F(PlotsImage, HoldsThePathPlotBesideTheTimePlots)
+{
+    const QImage image = saved(QStringLiteral("path.png"));
+    const QRgb aqua = qRgb(0, 255, 255);
+    constexpr QSize size = FileActions::PlotsImageSize;
+    // The panel: the right-hand part, as wide as the height below the caption allows, two
+    // fifths of the picture at most.
+    const int panel = size.width() - std::min(size.width() * 2 / 5, size.height() - FileActions::CaptionHeight);
+    QRect circle;
+    int left = 0;
+    for (int y = FileActions::CaptionHeight; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (image.pixel(x, y) == aqua) {
+                if (x >= panel + 40) // beyond the time plots' lines and legend swatches
+                    circle |= QRect(x, y, 1, 1);
+                else
+                    ++left;
+            }
+    EXPECT_GT(left, 100); // the distance plot's BaseOrbit line
+    // A circle as wide as high (its legend swatch, below it, is narrower than the circle),
+    // inside the panel.
+    ASSERT_GT(circle.width(), 50);
+    EXPECT_GT(circle.height(), circle.width() - 2);
+    EXPECT_LT(circle.height(), circle.width() + 40);
+    EXPECT_LT(circle.right(), size.width());
+}

@@ -2,6 +2,7 @@
 // axes' origin, nothing outside the axes, whole labels, and zoom and pan that keep it so.
 #include "app/workbench/entryseries.h"
 #include "app/workbench/pathplot.h"
+#include "app/workbench/roundaxis.h"
 #include "tests/support/modal.h"
 
 #include <QApplication>
@@ -109,6 +110,12 @@ TEST(PathPlot, TheCircleIsCentredOnTheOriginAndAllIsDrawnInsideTheAxes)
         const auto [x, y] = plot.unitsPerPixel();
         EXPECT_NEAR(x / y, 1.0, 0.01);
         testsupport::expectRoundAxes(*plot.chart(), 0, 12);
+        // A few labelled ticks across, not a lone "0" while +-20000 is in view.
+        if (size.width() >= 420) {
+            const auto* across = static_cast<const QValueAxis*>(plot.chart()->axes(Qt::Horizontal).front());
+            EXPECT_GE(ticksWithin(AxisRange{across->min(), across->max(), across->tickInterval()}).size(), 3u)
+                << across->min() << " .. " << across->max() << " by " << across->tickInterval();
+        }
 
         const QRect circle = circlePixels(plot);
         ASSERT_FALSE(circle.isEmpty());

@@ -66,11 +66,22 @@ bool waitFor(std::timed_mutex& mutex);
 template <class Work>
 trevalo_status underLock(std::timed_mutex& mutex, Work&& work)
 {
-    const py::gil_scoped_release release;
-    if (!waitFor(mutex))
-        return Interrupted;
-    const std::lock_guard lock(mutex, std::adopt_lock);
-    return work();
+    // Not py::gil_scoped_release: Python ends a daemon thread that takes its lock back while
+    // the interpreter exits by unwinding it, which a destructor (noexcept) turns into abort().
+    // A daemon thread's call stopped by Ctrl-C returns just then.
+    PyThreadState* const state = PyEval_SaveThread();
+    trevalo_status status = Interrupted;
+    try {
+        if (waitFor(mutex)) {
+            const std::lock_guard lock(mutex, std::adopt_lock);
+            status = work();
+        }
+    } catch (...) {
+        PyEval_RestoreThread(state);
+        throw;
+    }
+    PyEval_RestoreThread(state);
+    return status;
 }
 
 /// The same for a read of a few nanoseconds: it keeps the interpreter's lock unless another

@@ -99,7 +99,8 @@ void runTask(std::size_t begin, std::size_t end, void* context)
     Step& step = *static_cast<Step*>(context);
     trevalo_batch& b = *step.batch;
     // Once the runner has failed no task steps: the call is undone, so less to put back.
-    if (step.badRange.load(std::memory_order_relaxed) || begin >= end || end > b.count ||
+    // An empty range runs nothing: splits such as count * p / parts make them.
+    if (step.badRange.load(std::memory_order_relaxed) || begin > end || end > b.count ||
         !claim(b.claimed.get(), begin, end)) {
         step.badRange.store(true, std::memory_order_relaxed);
         return;
@@ -171,7 +172,6 @@ trevalo_status trevalo_batch_create(const trevalo_ship_def* defs, size_t count, 
         b->stepped.reset(new (std::nothrow) std::atomic<std::uint64_t>[claimWords(count)]);
         if (!b->claimed || !b->stepped)
             return TREVALO_ERROR_OUT_OF_MEMORY;
-        const motion::DefaultFloatMode mode;
         const motion::Fleet fleet = b->fleet();
         for (std::size_t i = 0; i < count; ++i) {
             motion::setUpFleetShip(fleet, i, libtrevalo::figuresOf(defs[i]));
@@ -224,9 +224,16 @@ trevalo_status trevalo_batch_step(trevalo_batch* batch, uint64_t frames, trevalo
             step.save = runner != nullptr;
             clearBits(batch->claimed.get(), batch->count);
             clearBits(batch->stepped.get(), batch->count);
-            if (runner)
-                runner(runTask, &step, batch->count, MinTaskShips, runner_context);
-            else
+            if (runner) {
+                // A C++ runner may throw after some tasks ran (a thread that would not start):
+                // the call failed, and its ships go back as for any other failed runner.
+                try {
+                    runner(runTask, &step, batch->count, MinTaskShips, runner_context);
+                } catch (...) {
+                    restore(*batch);
+                    return TREVALO_ERROR_TASK_RUNNER;
+                }
+            } else
                 runTask(0, batch->count, &step);
             if (step.badRange.load() || step.shipsRun.load() != batch->count) {
                 restore(*batch);
@@ -251,7 +258,6 @@ trevalo_status trevalo_batch_set_state(trevalo_batch* batch, size_t index, treva
             return TREVALO_ERROR_NOT_FINITE;
         if (batch->frame % Frames != 0)
             return TREVALO_ERROR_NOT_AT_TICK;
-        const motion::DefaultFloatMode mode;
         motion::startFleetShip(batch->fleet(), index, libtrevalo::vecOf(position), libtrevalo::vecOf(velocity));
         return TREVALO_OK;
     });

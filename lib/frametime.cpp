@@ -53,11 +53,10 @@ trevalo_status trevalo_frames_for_time(double delta, double seconds, uint64_t* f
     return libtrevalo::guarded([&]() -> trevalo_status {
         if (!frames)
             return TREVALO_ERROR_NULL_POINTER;
-        if (!std::isfinite(delta) || !std::isfinite(seconds))
+        if (!libtrevalo::finite(delta) || !libtrevalo::finite(seconds))
             return TREVALO_ERROR_NOT_FINITE;
         if (!(delta > 0) || seconds < 0)
             return TREVALO_ERROR_BAD_ARGUMENT;
-        const motion::DefaultFloatMode mode;
         const Wide tenSeconds = Wide(seconds) * 10;
         const Wide d(delta);
         const Wide most(std::numeric_limits<std::uint64_t>::max());

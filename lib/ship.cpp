@@ -77,7 +77,6 @@ trevalo_status trevalo_ship_create(const trevalo_ship_def* def, trevalo_ship** o
         trevalo_ship* ship = new (std::nothrow) trevalo_ship;
         if (!ship)
             return TREVALO_ERROR_OUT_OF_MEMORY;
-        const motion::DefaultFloatMode mode;
         motion::setUpShip(ship->state, libtrevalo::figuresOf(*def));
         startRun(*ship, libtrevalo::vecOf(def->position), libtrevalo::vecOf(def->velocity));
         *out = ship;
@@ -97,7 +96,6 @@ trevalo_status trevalo_ship_step(trevalo_ship* ship, uint64_t frames)
             return TREVALO_ERROR_NULL_POINTER;
         if (frames > std::numeric_limits<std::uint64_t>::max() - ship->frame)
             return TREVALO_ERROR_OVERFLOW;
-        const motion::DefaultFloatMode mode;
         stepFrames(*ship, frames);
         ship->frame += frames;
         return TREVALO_OK;
@@ -112,7 +110,6 @@ trevalo_status trevalo_ship_trace(trevalo_ship* ship, uint64_t frames, double* o
         if (frames > std::numeric_limits<std::uint64_t>::max() - ship->frame ||
             frames > std::numeric_limits<std::size_t>::max() / (4 * sizeof(double)))
             return TREVALO_ERROR_OVERFLOW;
-        const motion::DefaultFloatMode mode;
         traceFrames(*ship, frames, out);
         ship->frame += frames;
         return TREVALO_OK;
@@ -153,7 +150,6 @@ trevalo_status trevalo_ship_set_state(trevalo_ship* ship, trevalo_vec2 position,
             return TREVALO_ERROR_NOT_FINITE;
         if (ship->frame % motion::FramesPerTick != 0)
             return TREVALO_ERROR_NOT_AT_TICK;
-        const motion::DefaultFloatMode mode;
         startRun(*ship, libtrevalo::vecOf(position), libtrevalo::vecOf(velocity));
         return TREVALO_OK;
     });

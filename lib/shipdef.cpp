@@ -129,7 +129,7 @@ const char* trevalo_status_text(trevalo_status status)
     case TREVALO_ERROR_BAD_ARGUMENT: return "a number is out of its range";
     case TREVALO_ERROR_START_STATE: return "a summary is of a run from the start point at rest";
     case TREVALO_ERROR_INTERNAL: return "an unexpected failure inside the library";
-    case TREVALO_ERROR_TASK_RUNNER: return "a task runner did not run every ship exactly once";
+    case TREVALO_ERROR_TASK_RUNNER: return "a task runner did not run every ship exactly once, or threw";
     }
     return "an unknown status";
 }

@@ -32,7 +32,7 @@ struct Batch {
     std::unique_ptr<trevalo_batch, decltype(&trevalo_batch_destroy)> batch{nullptr, trevalo_batch_destroy};
     std::size_t count = 0;
     trevalo_batch_arrays arrays{};
-    std::mutex mutex; // guards `batch` while a call runs with the interpreter's lock released
+    std::timed_mutex mutex; // guards `batch` while a call runs with the interpreter's lock released
 };
 
 /// The library's task runner over the platform's parallel loop: up to `jobs` contiguous
@@ -80,13 +80,7 @@ void addBatch(py::module_& m)
                      [](Batch& b) {
                          std::uint64_t frame = 0;
                          // As a ship's reads: the interpreter's lock is let go only to wait for a step.
-                         if (const std::unique_lock lock(b.mutex, std::try_to_lock); lock.owns_lock()) {
-                             trevalo_batch_frame(b.batch.get(), &frame);
-                             return frame;
-                         }
-                         py::gil_scoped_release release;
-                         const std::lock_guard lock(b.mutex);
-                         trevalo_batch_frame(b.batch.get(), &frame);
+                         check(quickly(b.mutex, [&] { return trevalo_batch_frame(b.batch.get(), &frame); }));
                          return frame;
                      },
                      "frames stepped since the batch was made, shared by every ship")
@@ -98,18 +92,19 @@ void addBatch(py::module_& m)
                          if (jobsGiven == 0)
                              throw py::value_error("jobs must be 1 or more");
                          const auto jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobsGiven, 1024));
-                         trevalo_status status;
-                         {
-                             py::gil_scoped_release release;
-                             const std::lock_guard lock(b.mutex);
+                         check(underLock(b.mutex, [&] {
+                             std::uint64_t frame = 0;
+                             if (const trevalo_status st = trevalo_batch_frame(b.batch.get(), &frame); st != TREVALO_OK)
+                                 return st;
+                             if (const trevalo_status st = roomFor(frame, frames); st != TREVALO_OK)
+                                 return st;
                              const std::uint64_t piece =
                                  std::max<std::uint64_t>(1, FramesPerPiece / std::max<std::size_t>(b.count, 1));
-                             status = inPieces(frames, piece, [&](std::uint64_t, std::uint64_t n) {
+                             return inPieces(frames, piece, [&](std::uint64_t, std::uint64_t n) {
                                  return trevalo_batch_step(b.batch.get(), n, jobs > 1 ? runTasks : nullptr,
                                                            const_cast<unsigned*>(&jobs));
                              });
-                         }
-                         check(status);
+                         }));
                      },
                      py::arg("frames") = 1, py::arg("jobs") = 1,
                      "Computes the next `frames` frames of every ship, on `jobs` threads; Ctrl-C stops it between "
@@ -119,16 +114,12 @@ void addBatch(py::module_& m)
                      [](Batch& b, const py::handle& indexArg, std::pair<double, double> position,
                         std::pair<double, double> velocity) {
                          const std::uint64_t index = countOf(indexArg, "index");
-                         trevalo_status status;
-                         {
-                             py::gil_scoped_release release;
-                             const std::lock_guard lock(b.mutex);
-                             status = index >= b.count ? TREVALO_ERROR_BAD_ARGUMENT
-                                                       : trevalo_batch_set_state(b.batch.get(), index,
-                                                                                 {position.first, position.second},
-                                                                                 {velocity.first, velocity.second});
-                         }
-                         check(status);
+                         check(underLock(b.mutex, [&] {
+                             return index >= b.count ? TREVALO_ERROR_BAD_ARGUMENT
+                                                     : trevalo_batch_set_state(b.batch.get(), index,
+                                                                               {position.first, position.second},
+                                                                               {velocity.first, velocity.second});
+                         }));
                      },
                      py::arg("index"), py::arg("position"), py::arg("velocity"),
                      "At a tick boundary: ship `index` goes on as a run started at `position` with `velocity`.");

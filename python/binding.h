@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace trevalo_python {
@@ -16,17 +17,24 @@ namespace trevalo_python {
 namespace py = pybind11;
 
 /// Not a status of the library: a long call stopped for a Python exception raised by a
-/// signal handler (Ctrl-C's KeyboardInterrupt), which is pending.
+/// signal handler (Ctrl-C's KeyboardInterrupt), pending on Python's main thread; on another
+/// thread a call stopped so raises KeyboardInterrupt.
 constexpr trevalo_status Interrupted = -1;
 
 /// Throws ValueError with the library's text for `status` unless it is TREVALO_OK, or the
-/// pending exception for Interrupted. With the interpreter's lock held.
+/// pending exception (else KeyboardInterrupt) for Interrupted. With the interpreter's lock held.
 void check(trevalo_status status);
 
-/// Between pieces of a long call, with the interpreter's lock released: on Python's main
-/// thread, takes the lock for a moment and runs the signal handlers; true when one raised.
-/// Elsewhere false at once (Python runs handlers on its main thread only).
-bool interrupted();
+/// How many times a signal's handler has raised on Python's main thread during a call of
+/// this module: a call on another thread that began before the latest stops too.
+std::uint64_t interruptsSoFar();
+
+/// Between pieces of a long call that began when interruptsSoFar() was `since`, with the
+/// interpreter's lock released: on Python's main thread, takes the lock for a moment and runs
+/// the signal handlers (true when one raised); elsewhere, whether one has raised on the main
+/// thread since (Python runs handlers on its main thread only), so Ctrl-C stops every thread's
+/// long calls, not the main thread's alone.
+bool interrupted(std::uint64_t since);
 
 /// Runs `step(done, n)`, which returns a trevalo_status, over `total` things in pieces of at
 /// most `piece`, looking at signals between pieces (interrupted); the first status that is
@@ -34,15 +42,66 @@ bool interrupted();
 template <class Step>
 trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
 {
+    const std::uint64_t since = interruptsSoFar();
     for (std::uint64_t done = 0; done < total;) {
         const std::uint64_t n = total - done < piece ? total - done : piece;
         if (const trevalo_status status = step(done, n); status != TREVALO_OK)
             return status;
         done += n;
-        if (done < total && interrupted())
+        if (done < total && interrupted(since))
             return Interrupted;
     }
     return TREVALO_OK;
+}
+
+/// Waits for `mutex` (an object's: one call at a time) with the interpreter's lock released,
+/// a few milliseconds at a time, looking at signals between (interrupted): Ctrl-C stops a
+/// wait for an object another thread is stepping (and that thread's call). False, with the exception pending, when a
+/// handler raised; then the mutex is not held.
+bool waitFor(std::timed_mutex& mutex);
+
+/// Runs `work()`, which returns a trevalo_status, holding `mutex`, with the interpreter's
+/// lock released (the mutex is let go before it is taken back); Interrupted when a signal's
+/// handler raised while waiting.
+template <class Work>
+trevalo_status underLock(std::timed_mutex& mutex, Work&& work)
+{
+    // Not py::gil_scoped_release: Python ends a daemon thread that takes its lock back while
+    // the interpreter exits by unwinding it, which a destructor (noexcept) turns into abort().
+    // A daemon thread's call stopped by Ctrl-C returns just then.
+    PyThreadState* const state = PyEval_SaveThread();
+    trevalo_status status = Interrupted;
+    try {
+        if (waitFor(mutex)) {
+            const std::lock_guard lock(mutex, std::adopt_lock);
+            status = work();
+        }
+    } catch (...) {
+        PyEval_RestoreThread(state);
+        throw;
+    }
+    PyEval_RestoreThread(state);
+    return status;
+}
+
+/// The same for a read of a few nanoseconds: it keeps the interpreter's lock unless another
+/// thread's call has the object (letting go would hand the interpreter to any busy thread
+/// for up to its switch interval, each read).
+template <class Read>
+trevalo_status quickly(std::timed_mutex& mutex, Read&& read)
+{
+    if (mutex.try_lock()) {
+        const std::lock_guard lock(mutex, std::adopt_lock);
+        return read();
+    }
+    return underLock(mutex, std::forward<Read>(read));
+}
+
+/// TREVALO_ERROR_OVERFLOW when `frames` more would take `frame` past 2^64 - 1: checked once
+/// before a long call's pieces, which would each pass the library's own check.
+inline trevalo_status roomFor(std::uint64_t frame, std::uint64_t frames)
+{
+    return frames > UINT64_MAX - frame ? TREVALO_ERROR_OVERFLOW : TREVALO_OK;
 }
 
 /// Frames computed between looks at signals: about a tenth of a second's work. Each look
@@ -50,8 +109,8 @@ trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
 /// (a short piece would take the lock back first, again and again).
 constexpr std::uint64_t FramesPerPiece = std::uint64_t{1} << 20;
 
-/// A count of things (frames, ships) from a Python integer: ValueError for a negative one,
-/// TypeError for something that is not an integer, OverflowError past 2^64 - 1. `what`
+/// A count of things (frames, ships) from a Python integer: ValueError for a negative one or
+/// one past 2^64 - 1, TypeError for something that is not an integer. `what`
 /// names it in the message ("frames").
 std::uint64_t countOf(const py::handle& value, const char* what);
 

@@ -2,11 +2,14 @@
 // The Python module `trevalo`: libtrevalo's ship, its trace and summary, a sweep and the
 // batch, on the library's own calls (the module links its static form), so a script flies
 // the tool's bits. Long calls let other Python threads run; each object takes one call at a
-// time (its mutex, taken only with the interpreter's lock released).
+// time (its mutex, taken only with the interpreter's lock released, waited for in slices so
+// Ctrl-C is felt).
 #include "python/binding.h"
 
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -20,23 +23,48 @@ namespace trevalo_python {
 namespace {
 
 unsigned long mainThread = 0; // Python's main thread, PyThread_get_thread_ident's number for it
+std::atomic<std::uint64_t> interrupts{0}; // interruptsSoFar
 
 } // namespace
 
 void check(trevalo_status status)
 {
-    if (status == Interrupted)
+    if (status == Interrupted) {
+        if (!PyErr_Occurred()) // another thread's Ctrl-C stopped this thread's call
+            PyErr_SetNone(PyExc_KeyboardInterrupt);
         throw py::error_already_set();
+    }
     if (status != TREVALO_OK)
         throw py::value_error(trevalo_status_text(status));
 }
 
-bool interrupted()
+std::uint64_t interruptsSoFar()
+{
+    return interrupts.load();
+}
+
+bool interrupted(std::uint64_t since)
 {
     if (PyThread_get_thread_ident() != mainThread)
-        return false;
+        return interrupts.load() != since;
     const py::gil_scoped_acquire gil;
-    return PyErr_CheckSignals() != 0;
+    if (PyErr_CheckSignals() == 0)
+        return false;
+    interrupts.fetch_add(1);
+    return true;
+}
+
+bool waitFor(std::timed_mutex& mutex)
+{
+    // A few milliseconds: Ctrl-C answered at once to a person, a wake-up now and then to the
+    // machine while another thread's call runs for minutes.
+    constexpr std::chrono::milliseconds Slice{5};
+    const std::uint64_t since = interruptsSoFar();
+    while (!mutex.try_lock_for(Slice)) {
+        if (interrupted(since))
+            return false;
+    }
+    return true;
 }
 
 std::uint64_t countOf(const py::handle& value, const char* what)
@@ -48,8 +76,12 @@ std::uint64_t countOf(const py::handle& value, const char* what)
     if (PyObject_RichCompareBool(index.ptr(), py::int_(0).ptr(), Py_LT) == 1)
         throw py::value_error(std::string(what) + " must be 0 or more, not " + py::str(index).cast<std::string>());
     const unsigned long long n = PyLong_AsUnsignedLongLong(index.ptr());
-    if (PyErr_Occurred())
-        throw py::error_already_set();
+    if (PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError))
+            throw py::error_already_set();
+        PyErr_Clear(); // a number out of range, as a negative one
+        throw py::value_error(std::string(what) + " must be at most 2^64 - 1, not " + py::str(index).cast<std::string>());
+    }
     return n;
 }
 
@@ -98,22 +130,16 @@ struct Ship {
 
     /// Runs `work` on the ship under its mutex, with other Python threads free to run.
     template <class Work>
-    auto locked(Work&& work)
+    trevalo_status locked(Work&& work)
     {
-        py::gil_scoped_release release;
-        const std::lock_guard lock(mutex); // let go before the interpreter's lock is taken back
-        return work(ship.get());
+        return underLock(mutex, [&] { return work(ship.get()); });
     }
 
-    /// The same for a read of a few nanoseconds: it keeps the interpreter's lock unless
-    /// another thread's call has the ship (letting go would hand the interpreter to any busy
-    /// thread for up to its switch interval, each read).
+    /// The same for a read of a few nanoseconds (quickly).
     template <class Read>
-    auto quick(Read&& read)
+    trevalo_status quick(Read&& read)
     {
-        if (const std::unique_lock lock(mutex, std::try_to_lock); lock.owns_lock())
-            return read(ship.get());
-        return locked(std::forward<Read>(read));
+        return quickly(mutex, [&] { return read(ship.get()); });
     }
 
     Vec vector(trevalo_status (*read)(const trevalo_ship*, trevalo_vec2*))
@@ -131,7 +157,7 @@ struct Ship {
     }
 
     std::unique_ptr<trevalo_ship, decltype(&trevalo_ship_destroy)> ship{nullptr, trevalo_ship_destroy};
-    std::mutex mutex; // guards `ship` while a call runs with the interpreter's lock released
+    std::timed_mutex mutex; // guards `ship` while a call runs with the interpreter's lock released
 };
 
 /// Frames 0 .. frames - 1 of a run of `def`: row n is frame n's x, y, vx, vy, the columns
@@ -293,6 +319,11 @@ void addShip(py::module_& m)
             [](Ship& s, const py::handle& frames) {
                 const std::uint64_t n = countOf(frames, "frames");
                 check(s.locked([&](trevalo_ship* ship) {
+                    std::uint64_t frame = 0;
+                    if (const trevalo_status st = trevalo_ship_frame(ship, &frame); st != TREVALO_OK)
+                        return st;
+                    if (const trevalo_status st = roomFor(frame, n); st != TREVALO_OK)
+                        return st;
                     return inPieces(n, FramesPerPiece,
                                     [&](std::uint64_t, std::uint64_t piece) { return trevalo_ship_step(ship, piece); });
                 }));
@@ -326,7 +357,16 @@ void addShip(py::module_& m)
 PYBIND11_MODULE(trevalo, m)
 {
     using namespace trevalo_python;
-    m.doc() = "Fly a ship tuned in Trevalo with the same bits as the tool (libtrevalo).";
+    m.doc() = "Fly a ship tuned in Trevalo with the same bits as the tool (libtrevalo).\n\n"
+              "Threads: long calls let other Python threads run, and each Ship or Batch takes one call at a "
+              "time (another thread's call on it waits). Python runs signal handlers on its main thread only. "
+              "Ctrl-C that finds the main thread in a long call of this module, or waiting for a Ship or Batch "
+              "another thread is using, raises KeyboardInterrupt there, and every long call or wait of this "
+              "module that other threads began before it stops too, raising KeyboardInterrupt in its thread. "
+              "Ctrl-C that finds the main thread elsewhere (time.sleep, Thread.join) stops no call of this "
+              "module: step in slices on other threads and look at a flag of your own between them. A call "
+              "stops between pieces of about a tenth of a second; what it did before stays done (the frame "
+              "says how far it went).";
     mainThread = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
     m.def("version", &trevalo_version, "libtrevalo's semantic version, 'MAJOR.MINOR.PATCH'.");
     m.def("model_version", &trevalo_model_version,

@@ -119,6 +119,7 @@ py::dict sweep(const trevalo_ship_def& ship, const py::handle& framesArg, const 
     std::atomic<bool> stop{false};
     const std::thread::id caller = std::this_thread::get_id();
     std::uint64_t callerFrames = 0; // computed on the calling thread since it last looked at signals
+    const std::uint64_t since = interruptsSoFar();
     {
         py::gil_scoped_release release;
         platform::parallelFor(
@@ -128,7 +129,7 @@ py::dict sweep(const trevalo_ship_def& ship, const py::handle& framesArg, const 
                 const bool onCaller = std::this_thread::get_id() == caller;
                 if (onCaller && callerFrames >= FramesPerPiece) {
                     callerFrames = 0;
-                    if (interrupted()) {
+                    if (interrupted(since)) {
                         trevalo_status none = TREVALO_OK;
                         failed.compare_exchange_strong(none, Interrupted);
                         stop = true;

@@ -307,6 +307,44 @@ class Threads(unittest.TestCase):
         self.assertEqual(ship.frame % 2**20, 0)
         ship.step(3)  # still usable
 
+    def test_ctrl_c_stops_a_wait_for_a_ship_and_the_other_threads_call(self):
+        # A worker steps the ship for days; the main thread's read waits for it. Ctrl-C, sent
+        # while the main thread waits, stops both. Until the worker holds the ship the read
+        # may not wait and the interrupt lands elsewhere, so the main thread tries again until
+        # the worker has stopped.
+        ship = trevalo.Ship(DEFAULT)
+        stopped = []
+
+        def worker():
+            try:
+                ship.step(10**15)
+            except KeyboardInterrupt:
+                stopped.append(ship.frame)
+
+        other = threading.Thread(target=worker)
+        other.start()
+        while other.is_alive():
+            with self.assertRaises(KeyboardInterrupt):
+                with_another_thread(lambda: ship.frame, _thread.interrupt_main)
+        other.join()
+        self.assertEqual(len(stopped), 1)
+        self.assertLess(stopped[0], 10**15)
+        self.assertEqual(stopped[0] % 2**20, 0)
+
+    def test_steps_past_the_last_frame_are_refused_at_once(self):
+        # Each piece of 2^20 frames would pass the library's check: the whole call is checked.
+        ship, batch = trevalo.Ship(DEFAULT), trevalo.Batch([DEFAULT] * 2)
+        ship.step(5)
+        batch.step(5)
+        for name, call in [("Ship.step", lambda: ship.step(2**64 - 1)),
+                           ("Batch.step", lambda: batch.step(np.uint64(2**64 - 1))),
+                           ("Ship.step from 5", lambda: ship.step(2**64 - 5)),
+                           ("trace", lambda: trevalo.trace(DEFAULT, 2**64)),
+                           ("Ship.step 2^64", lambda: ship.step(2**64))]:
+            with self.subTest(name), self.assertRaises(ValueError):
+                call()
+        self.assertEqual((ship.frame, batch.frame), (5, 5))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -387,16 +388,17 @@ void reachesPastTheEnd(trevalo_task task, void* context, size_t count, size_t, v
 {
     task(0, count + 1, context);
 }
-void runsAnEmptyRange(trevalo_task task, void* context, size_t count, size_t, void*)
+/// Throws after the first half ran, as a C++ runner whose worker thread would not start.
+void throwsAfterTheFirstHalf(trevalo_task task, void* context, size_t count, size_t, void*)
 {
-    task(0, 0, context);
-    task(0, count, context);
+    task(0, count / 2, context);
+    throw std::runtime_error("could not start a worker");
 }
 
 TEST(LibraryBatch, ARunnerThatBreaksItsPromiseIsReported)
 {
     const trevalo_task_runner broken[] = {skipsTheLastShip,     runsTheFirstShipTwice, runsTheFirstHalfTwice,
-                                          overlapsByOneShip,    reachesPastTheEnd,     runsAnEmptyRange};
+                                          overlapsByOneShip,    reachesPastTheEnd,     throwsAfterTheFirstHalf};
     for (const trevalo_task_runner runner : broken) {
         // Mid-tick and across a tick's end, so the tick's state as well as the frame's must
         // be put back; the twin is never given the broken runner.
@@ -414,6 +416,25 @@ TEST(LibraryBatch, ARunnerThatBreaksItsPromiseIsReported)
         ASSERT_EQ(trevalo_batch_step(twin.batch, 25, nullptr, nullptr), TREVALO_OK);
         EXPECT_TRUE(sameArrays(batch, twin, shipTable().size()));
     }
+}
+
+/// Splits the ships as count * p / parts does, with more parts than ships: empty ranges among
+/// them, at the start, between and at the end.
+void splitsWithEmptyRanges(trevalo_task task, void* context, size_t count, size_t, void*)
+{
+    task(0, 0, context);
+    const size_t parts = 2 * count + 3;
+    for (size_t p = 0; p < parts; ++p)
+        task(count * p / parts, count * (p + 1) / parts, context);
+    task(count, count, context);
+}
+
+TEST(LibraryBatch, EmptyRangesRunNothing)
+{
+    Batch batch(shipTable()), twin(shipTable());
+    ASSERT_EQ(trevalo_batch_step(batch.batch, 7, splitsWithEmptyRanges, nullptr), TREVALO_OK);
+    ASSERT_EQ(trevalo_batch_step(twin.batch, 7, nullptr, nullptr), TREVALO_OK);
+    EXPECT_TRUE(sameArrays(batch, twin, shipTable().size()));
 }
 
 /// Hands out every ship once, then one range again: the fault comes last, after every ship

@@ -5,9 +5,16 @@
 #include "analysis/orbit.h"
 #include "tests/support/hostfloatmode.h"
 
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -96,6 +103,87 @@ TEST(LibraryFrameTime, SameAnswerWhateverFloatModeTheCallerLeftOn)
                 EXPECT_TRUE(same(hostLeft, left));
             }
         }
+}
+
+/// The caller's floating-point flags and controls, to see that a call left them alone.
+std::uint64_t callersFloatState()
+{
+#if defined(__x86_64__)
+    return _mm_getcsr();
+#else
+    return static_cast<std::uint64_t>(std::fetestexcept(FE_ALL_EXCEPT));
+#endif
+}
+
+/// Runs `call` with the caller in each mode a game may leave on, and with traps on where the
+/// C library can turn them on: the same status as by default, the caller's flags untouched.
+template <class Call>
+void sameStatusAsByDefault(Call&& call)
+{
+    const trevalo_status expected = call();
+    for (const testsupport::HostMode mode : testsupport::HostModes) {
+        SCOPED_TRACE(testsupport::nameOf(mode));
+        testsupport::ScopedHostMode host(mode);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::uint64_t before = callersFloatState();
+        EXPECT_EQ(call(), expected);
+        EXPECT_EQ(callersFloatState(), before);
+    }
+#if defined(__GLIBC__) && defined(FE_INVALID)
+    // A debug build's traps: a signalling NaN or an overflow must not kill the caller.
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != -1) {
+        EXPECT_EQ(call(), expected);
+        std::fesetenv(&saved);
+    }
+#endif
+}
+
+TEST(LibraryArguments, CheckedTheSameWhateverFloatModeTheCallerLeftOn)
+{
+    // Subnormals the caller's denormals-are-zero would read as zero, and a signalling NaN,
+    // which a floating-point comparison would signal.
+    const double subnormal = 5e-324, signalling = std::bit_cast<double>(std::uint64_t{0x7ff0000000000001});
+    const double times[] = {-subnormal, subnormal, 0.0, -0.0, 1e-310, signalling};
+    const double deltas[] = {subnormal, 0.5, 1e-310, signalling};
+    for (const double delta : deltas)
+        for (const double seconds : times) {
+            SCOPED_TRACE(std::to_string(delta) + " " + std::to_string(seconds));
+            std::uint64_t n = 0;
+            double left = 0;
+            sameStatusAsByDefault([&] { return trevalo_frames_for_time(delta, seconds, &n, &left); });
+        }
+    for (const double bad : {signalling, subnormal}) {
+        trevalo_ship_def def = trevalo_default_ship_def();
+        def.mass = bad;
+        sameStatusAsByDefault([&] {
+            trevalo_ship* ship = nullptr;
+            const trevalo_status status = trevalo_ship_create(&def, &ship);
+            trevalo_ship_destroy(ship);
+            return status;
+        });
+        trevalo_summary_result row{};
+        sameStatusAsByDefault([&] { return trevalo_summary(&def, 1, &row); });
+        def = trevalo_default_ship_def();
+        sameStatusAsByDefault([&] {
+            trevalo_ship* ship = nullptr;
+            trevalo_status status = trevalo_ship_create(&def, &ship);
+            if (status == TREVALO_OK)
+                status = trevalo_ship_set_state(ship, {bad, 0}, {0, bad});
+            trevalo_ship_destroy(ship);
+            return status;
+        });
+        sameStatusAsByDefault([&] {
+            trevalo_batch* batch = nullptr;
+            trevalo_ship_def defs[] = {trevalo_default_ship_def(), def};
+            defs[1].velocity.y = bad;
+            const trevalo_status status = trevalo_batch_create(defs, 2, &batch);
+            trevalo_batch_destroy(batch);
+            return status;
+        });
+    }
 }
 
 TEST(LibrarySummary, TheTraceToolsRowFigures)

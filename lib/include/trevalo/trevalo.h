@@ -29,7 +29,7 @@ enum {
     TREVALO_ERROR_BAD_ARGUMENT = 7,  /* a number is out of its range (a Delta not above 0) */
     TREVALO_ERROR_START_STATE = 8,   /* a summary asked of a start other than the tool's */
     TREVALO_ERROR_INTERNAL = 9,      /* an unexpected failure inside the library */
-    TREVALO_ERROR_TASK_RUNNER = 10   /* a task runner left a ship out or ran one twice */
+    TREVALO_ERROR_TASK_RUNNER = 10   /* a task runner left a ship out, ran one twice or threw */
 };
 
 /* A pair of coordinates relative to the orbit's centre, x then y. */
@@ -177,13 +177,13 @@ typedef struct trevalo_batch_arrays {
     const double* course_y;   /* steering points' y, as course_x */
 } trevalo_batch_arrays;
 
-/* A piece of a batch's work: steps ships `begin` to `end` - 1 (begin < end). Safe to run
- * at once with other tasks of the same step on other threads. */
+/* A piece of a batch's work: steps ships `begin` to `end` - 1 (begin <= end; an empty
+ * range runs nothing). Safe to run at once with other tasks of the same step on other threads. */
 typedef void (*trevalo_task)(size_t begin, size_t end, void* task_context);
 
 /* The game's parallel loop: calls `task` (passing `task_context`) over ranges that together
- * hold each index of [0, count) exactly once, on any threads, and returns once every call
- * has returned. Ranges shorter than `min_range` (except the last) are not worth a call.
+ * hold each index of [0, count) exactly once (empty ranges may be among them), on any
+ * threads, and returns once every call has returned. Ranges shorter than `min_range` (except the last) are not worth a call.
  * `runner_context` is the game's pointer handed to trevalo_batch_step. */
 typedef void (*trevalo_task_runner)(trevalo_task task, void* task_context, size_t count, size_t min_range,
                                     void* runner_context);
@@ -208,7 +208,7 @@ trevalo_status trevalo_batch_state(const trevalo_batch* batch, trevalo_batch_arr
  * calling thread does it all; else `runner` (with `runner_context`) spreads the ships over
  * the game's threads, once per call, each task saving its ships' states before it steps
  * them. TREVALO_ERROR_TASK_RUNNER: the runner broke its promise (left a ship out, handed
- * one out twice or out of range); tasks called after the fault step nothing, and once the
+ * one out twice or out of range) or a C++ runner threw; tasks called after the fault step nothing, and once the
  * runner has returned every ship is put back: the batch is as it was before the call (its
  * frame number and every state, bit for bit) and may be stepped again. One call runs to its
  * end and cannot be interrupted: step a game frame's worth (or a slice of a long run) a call. */

@@ -137,6 +137,15 @@ std::vector<double> Requirements::checkedFactors() const
     return factors;
 }
 
+Requirements Requirements::inForce() const
+{
+    Requirements kept = *this;
+    std::erase_if(kept.bounds, [](const ColumnBound& b) {
+        return (!b.bound.min && !b.bound.max) || !boundError(b.bound).empty();
+    });
+    return kept;
+}
+
 std::string boundError(const Bound& bound)
 {
     for (const auto& [side, name] : {std::pair(&bound.min, "min"), std::pair(&bound.max, "max")})

@@ -103,6 +103,10 @@ struct Requirements {
     /// The Delta factors checked: 1 first, then deltaFactors in their order without 1 and
     /// without repeats (compared as numbers).
     std::vector<double> checkedFactors() const;
+    /// What a check judges: these without the bounds not in force, those with neither side
+    /// (a session's row not filled in yet, which would pass anything) and those boundError
+    /// finds wrong (a session keeps a row as the panel showed it).
+    Requirements inForce() const;
     friend bool operator==(const Requirements&, const Requirements&) = default;
 };
 

@@ -234,7 +234,8 @@ public:
 
     bool null() override { return value("null"); }
     bool boolean(bool b) override { return value(b ? "true" : "false"); }
-    bool number_integer(number_integer_t n) override { return value(std::to_string(n)); }
+    // Only a negative integer comes here, so a 0 was written "-0": its sign is kept.
+    bool number_integer(number_integer_t n) override { return value(n == 0 ? "-0" : std::to_string(n)); }
     bool number_unsigned(number_unsigned_t n) override { return value(std::to_string(n)); }
     bool number_float(number_float_t, const string_t& text) override { return value(text); }
     bool string(string_t& text) override { return value(jsonString(text)); }

@@ -33,7 +33,7 @@ void readJob(Job& job, const TraceOptions& options)
         return;
     }
     job.figures = contents->ship.figures.motion();
-    job.requirements = contents->ship.requirements;
+    job.requirements = contents->ship.requirements.inForce();
     job.requirements.bounds.insert(job.requirements.bounds.end(), options.required.begin(), options.required.end());
     job.factors = job.requirements.checkedFactors();
     job.summaries.resize(job.factors.size());

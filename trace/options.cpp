@@ -133,7 +133,7 @@ void declareOptions(CLI::App& app, Reading& r)
                if (!contents)
                    refuse(oneLine("option --ship: " + error));
                r.options.sweep = Sweep(contents->ship.figures.motion());
-               r.options.shipRequirements = contents->ship.requirements;
+               r.options.shipRequirements = contents->ship.requirements.inForce();
            });
     std::vector<CLI::Option*> figureOptions;
     for (std::size_t k = 0; k < motion::FigureCount; ++k) {

@@ -1,6 +1,7 @@
 // What the map follows: the dialog's figures, or its run's during a run (as the analysis
 // window does), their edits, and whether it is shown at all.
 #include "app/map/mapcanvas.h"
+#include "app/map/maprequirements.h"
 #include "app/map/mapview.h"
 #include "run/rundialog.h"
 
@@ -82,6 +83,7 @@ void MapView::hideEvent(QHideEvent* event)
         progress_->reset();
         stale_ = true;
     }
+    requirements_->cancelSearch(QStringLiteral("Nearest passing ship cancelled: the map was closed"));
     if (seeking_) { // its answers would be for nobody
         seeker_.cancel();
         seeking_.reset();

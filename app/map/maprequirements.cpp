@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,12 @@ MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std:
                                        "the fields, moved to the edge of the passing region where that cell lies on it. "
                                        "The ship is checked with every Delta factor too; a cell that fails one is "
                                        "passed over for the next nearest."));
-    connect(button_, &QPushButton::clicked, this, &MapRequirements::nearestPassing);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (finder_.busy())
+            cancelSearch(QStringLiteral("Nearest passing ship cancelled"));
+        else
+            nearestPassing();
+    });
     updateButton();
 }
 
@@ -38,7 +44,8 @@ void MapRequirements::setRequirements(const ship::Requirements& requirements)
     if (requirements == requirements_)
         return;
     requirements_ = requirements;
-    finder_.cancel(); // it looked for ships that passed the old ones
+    // It looked for ships that passed the old ones.
+    cancelSearch(QStringLiteral("Nearest passing ship cancelled: the requirements changed"));
     gridShown();
 }
 
@@ -64,8 +71,24 @@ void MapRequirements::gridShown()
 
 void MapRequirements::updateButton()
 {
+    // While the search runs the button stops it: on a map where few cells pass with every
+    // Delta factor it may take long.
+    const bool busy = finder_.busy();
+    button_->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Nearest passing ship"));
     const auto& passing = canvas_->passing();
-    button_->setEnabled(!finder_.busy() && std::find(passing.begin(), passing.end(), true) != passing.end());
+    button_->setEnabled(busy || std::find(passing.begin(), passing.end(), true) != passing.end());
+}
+
+void MapRequirements::cancelSearch(const QString& why)
+{
+    if (!finder_.busy())
+        return;
+    finder_.cancel(); // hands nothing over: the fields stay as they are
+    searched_.reset();
+    asked_.reset();
+    note_(why);
+    updateButton();
+    emit nearestFound(std::nullopt, why);
 }
 
 namespace {
@@ -109,6 +132,33 @@ private:
     std::map<tuning::FiguresKey, bool> verdicts_;
 };
 
+/// A ship's summary run once per search: each retry after a struck cell looks at the
+/// fields' own ship again, and at cells and edges it ran before. Any thread, several at once.
+class RunOnce {
+public:
+    explicit RunOnce(tuning::Summarise summarise)
+        : summarise_(std::move(summarise))
+    {
+    }
+    analysis::Summary operator()(const motion::ShipFigures& f)
+    {
+        const tuning::FiguresKey key = tuning::figuresKey(f);
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto known = runs_.find(key); known != runs_.end())
+                return known->second;
+        }
+        analysis::Summary s = summarise_(f);
+        std::lock_guard lock(mutex_);
+        return runs_.try_emplace(key, std::move(s)).first->second;
+    }
+
+private:
+    const tuning::Summarise summarise_;
+    std::mutex mutex_; ///< guards runs_ only; never held while a ship runs
+    std::map<tuning::FiguresKey, analysis::Summary> runs_;
+};
+
 } // namespace
 
 void MapRequirements::nearestPassing()
@@ -118,13 +168,15 @@ void MapRequirements::nearestPassing()
         return;
     const motion::ShipFigures at = dialog_->figures().motion();
     asked_ = at;
+    searched_ = grid;
     note_(QStringLiteral("Looking for the nearest passing ship..."));
     finder_.start([grid, passing = canvas_->passing(), r = requirements_, at](const std::atomic<bool>& cancel) {
-        const tuning::Summarise summarise = [&](const motion::ShipFigures& f) {
+        auto mapRuns = std::make_shared<RunOnce>([&](const motion::ShipFigures& f) {
             analysis::Horizon horizon = grid->request.horizon;
             horizon.cancel = &cancel;
             return analysis::analyse(f, horizon);
-        };
+        });
+        const tuning::Summarise summarise = [mapRuns](const motion::ShipFigures& f) { return (*mapRuns)(f); };
         // The cells are shaded by Delta alone; the ship put into the fields must pass with
         // every factor too. A nearest cell that fails a factor is struck out and the next
         // nearest tried, until one passes or none is left.
@@ -153,8 +205,10 @@ void MapRequirements::nearestPassing()
 
 void MapRequirements::found(platform::JobRunner<std::optional<tuning::NearestPass>>::Outcome o)
 {
+    // The map searched, not the one shown now: a map recomputed since cancels the search,
+    // but its axes are what the figures found are for.
+    const auto grid = std::exchange(searched_, nullptr);
     updateButton();
-    const auto grid = canvas_->grid();
     if (!o.result || !*o.result || !grid) {
         const QString why = !o.result                             ? o.error
                             : requirements_.checkedFactors().size() > 1 ? QStringLiteral("no cell of the map passes with every Delta factor")
@@ -167,6 +221,13 @@ void MapRequirements::found(platform::JobRunner<std::optional<tuning::NearestPas
     const analysis::Figure x = grid->request.across.figure, y = grid->request.up.figure;
     // The ship passes with the figures off the axes as they were: fields changed since
     // would make another ship.
+    const auto shown = canvas_->grid();
+    if (!shown || shown->request.across.figure != x || shown->request.up.figure != y) {
+        const QString why = QStringLiteral("the map changed during the search; look again");
+        note_(why);
+        emit nearestFound(std::nullopt, why);
+        return;
+    }
     if (!dialog_ || !asked_ || !sameOffAxes(dialog_->figures().motion(), *asked_, x, y)) {
         const QString why = QStringLiteral("the fields changed during the search; look again");
         note_(why);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MapCanvas;
@@ -33,7 +34,8 @@ public:
                     QObject* parent);
     ~MapRequirements() override;
 
-    /// The "Nearest passing ship" button, for the map's row of buttons.
+    /// The "Nearest passing ship" button, for the map's row of buttons; "Cancel" while the
+    /// search runs.
     QPushButton* button() const { return button_; }
 
     /// The requirements the cells are judged by.
@@ -46,6 +48,9 @@ public:
     /// tells the outcome, and the ship found goes into the fields.
     void nearestPassing();
     bool busy() const { return finder_.busy(); }
+    /// Stops the search, if one runs, and says so: the map it searched is no longer the one
+    /// shown (recomputed, or closed). Nothing it found reaches the fields.
+    void cancelSearch(const QString& why);
 
 signals:
     /// A search ended: the ship put into the fields, or none with why.
@@ -61,6 +66,8 @@ private:
     QPushButton* button_ = nullptr;
     ship::Requirements requirements_;
     std::optional<motion::ShipFigures> asked_; ///< the dialog's figures the search started from
+    /// The map searched: its axes name the figures the ship found is put into.
+    std::shared_ptr<const analysis::Grid> searched_;
 
     // Last, so that it goes first: it stops and joins its thread.
     platform::JobRunner<std::optional<tuning::NearestPass>> finder_;

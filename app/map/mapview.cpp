@@ -394,6 +394,8 @@ void MapView::restart()
         return;
     computing_ = wanted;
     ++starts_;
+    // A ship found on the map shown would be put in for axes or figures no longer mapped.
+    requirements_->cancelSearch(QStringLiteral("Nearest passing ship cancelled: the map changed"));
     analysis::GridRequest coarse = wanted;
     coarse.across.count = std::min(wanted.across.count, CoarseCount);
     coarse.up.count = std::min(wanted.up.count, CoarseCount);

@@ -158,12 +158,14 @@ TEST(ShipFile, ReadsTheIssueExampleAndDefaultsWhatIsLeftOut)
 TEST(ShipFile, UnknownKeysAreWrittenBackAsTheFileWroteThem)
 {
     // Numbers a double cannot hold as written (below its range, more digits than it keeps,
-    // an integer past 64 bits) come back as written, not as -0.0 or a rounding; objects keep
-    // their keys' order; strings their text. (A number past its range refuses the file.)
+    // an integer past 64 bits, the integer -0) come back as written, not as -0.0, 0 or a
+    // rounding; objects keep their keys' order; strings their text. (A number past its range
+    // refuses the file.)
     const std::string text = R"({"format": "trevalo-ship", "version": 1,
         "near": -1E-400,
         "fine": {"z": 0.10000000000000000001, "a": [123456789012345678901234, -0.0, 2.50]},
-        "words": "a\"b\u00e9\n", "empty": {}, "none": [], "flag": false, "nothing": null, "count": -7})";
+        "words": "a\"b\u00e9\n", "empty": {}, "none": [], "flag": false, "nothing": null, "count": -7,
+        "neg0": -0, "zero": [0, -0]})";
     std::string error;
     const auto first = ship::parse(text, error);
     ASSERT_TRUE(first) << error;
@@ -176,6 +178,8 @@ TEST(ShipFile, UnknownKeysAreWrittenBackAsTheFileWroteThem)
         {"flag", "false"},
         {"nothing", "null"},
         {"count", "-7"},
+        {"neg0", "-0"},
+        {"zero", "[0,-0]"},
     };
     EXPECT_EQ(first->ship.unknown, wanted);
     const auto written = ship::writeShip(first->ship, error);

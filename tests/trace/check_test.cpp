@@ -42,6 +42,12 @@ protected:
             "requirements": {"capture_tme": {"max": 30}}})");
         write("session.json", R"({"format": "trevalo-session", "version": 1, "history": [],
             "requirements": {"r_min": {"min": 100000}}})");
+        // A panel's rows not filled in yet (neither side) are no requirement: they would pass
+        // anything.
+        write("unfinished.json", R"({"format": "trevalo-session", "version": 1, "history": [],
+            "requirements": {"capture_time": {}, "r_min": {"min": 100000}}})");
+        write("onlyunfinished.json", R"({"format": "trevalo-session", "version": 1, "history": [],
+            "requirements": {"capture_time": {}, "wobble": {}}})");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -109,6 +115,12 @@ TEST_F(CheckFiles, ExitStatusesAndLinesForPassingFailingAndBadFiles)
          {"FAIL {d}/session.json: r_min = 12082.841111493426, needs r_min >= 1e+05",
           "1 requirement checked in 1 file: 0 pass, 1 fail"},
          ""},
+        {"a session's unfinished row is left out", {"unfinished.json"}, 1,
+         {"FAIL {d}/unfinished.json: r_min = 12082.841111493426, needs r_min >= 1e+05",
+          "1 requirement checked in 1 file: 0 pass, 1 fail"},
+         ""},
+        {"a session with only unfinished rows has none", {"onlyunfinished.json"}, 0,
+         {"NONE {d}/onlyunfinished.json: no requirements", "0 requirements checked in 1 file: 0 pass, 0 fail"}, ""},
         {"a bad --require", {"pass.json", "--require", "capture_tme<=20"}, 2, {},
          "trevalo-trace: option --require: 'capture_tme<=20': unknown column 'capture_tme'\n"},
         {"no file", {}, 2, {}, "trevalo-trace: option --check needs the files to check\n"},
@@ -243,6 +255,12 @@ TEST(TraceRequire, AShipFilesOwnRequirementsGiveThePassColumnWithoutRequire)
     // A file whose requirements are only Delta factors bounds nothing: no column.
     const testsupport::CommandResult none = command({"--summary", "--ship", factorOnly.path});
     EXPECT_FALSE(lines(none.out)[0].ends_with(",pass"));
+    // Nor does a session whose rows are not filled in yet.
+    const testsupport::TempFile unfinished(R"({"format": "trevalo-session", "version": 1, "history": [],
+        "requirements": {"capture_time": {}}})");
+    const testsupport::CommandResult session = command({"--summary", "--ship", unfinished.path});
+    ASSERT_EQ(session.status, 0) << session.err;
+    EXPECT_FALSE(lines(session.out)[0].ends_with(",pass")) << session.out;
 }
 
 TEST(TraceRequire, OptionsThatDoNotGoTogetherAreRefused)

@@ -8,12 +8,14 @@
 #include "tests/app/map/mapfixture.h"
 #include "tuning/feasibleregion.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace maptest;
@@ -218,4 +220,55 @@ TEST_F(MapRequirementsTest, TheStatusLineSaysSoWhenNoCellPassesInsteadOfAnEarlie
     require(none);
     EXPECT_FALSE(map->requirements()->button()->isEnabled());
     EXPECT_EQ(statusText(map), "No cell of the map passes the requirements");
+}
+
+TEST_F(MapRequirementsTest, ASearchIsCancelledWhenTheMapChangesOrClosesAndTheFieldsAreLeftAlone)
+{
+    // The ship found is put into the figures of the axes searched: a map recomputed for other
+    // axes would get a ship that fails, so the search stops with the map it searched.
+    require(halfPass());
+    const motion::ShipFigures before = dlg.figures().motion();
+    int passes = 0, told = 0;
+    QString why;
+    QObject::connect(map->requirements(), &MapRequirements::nearestFound, map,
+                     [&](const std::optional<tuning::NearestPass>& pass, const QString& w) {
+                         ++told;
+                         passes += pass.has_value();
+                         why = w;
+                     });
+    QPushButton* button = map->requirements()->button();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString why;
+    } cases[] = {
+        {"other axes", [&] { map->setAxes(axis(Figure::MaxSpeed, 1000, 16000, 5, AxisScale::Log), axis(Figure::Agility, 0.2, 3, 4)); },
+         "Nearest passing ship cancelled: the map changed"},
+        {"the map closed", [&] { map->hide(); }, "Nearest passing ship cancelled: the map was closed"},
+        {"the button, as Cancel", [&] { button->click(); }, "Nearest passing ship cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->show();
+        ASSERT_TRUE(full());
+        require(halfPass());
+        ASSERT_TRUE(button->isEnabled());
+        told = 0;
+        button->click();
+        ASSERT_TRUE(map->requirements()->busy());
+        EXPECT_EQ(button->text(), "Cancel");
+        EXPECT_TRUE(button->isEnabled());
+        c.change();
+        // Stopped at once, said so once, and nothing comes after.
+        EXPECT_FALSE(map->requirements()->busy());
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(button->text(), "Nearest passing ship");
+        map->show();
+        ASSERT_TRUE(full());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(passes, 0);
+        EXPECT_TRUE(motion::sameBits(dlg.figures().motion(), before));
+    }
 }

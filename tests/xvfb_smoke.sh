@@ -13,6 +13,9 @@ for f in bin/trevalo share/applications/trevalo.desktop share/icons/hicolor/48x4
 done
 
 export SMOKE_BIN="$prefix/bin/trevalo"
+# Settings and a kept session of its own: one left by the user's runs would be offered first,
+# and Escape would answer that offer instead of closing the dialog.
+export XDG_DATA_HOME="$prefix/data" XDG_CONFIG_HOME="$prefix/config"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
   unset QT_QPA_PLATFORM

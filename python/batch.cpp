@@ -128,9 +128,11 @@ void addBatch(py::module_& m)
         {"velocity_x", &trevalo_batch_arrays::velocity_x}, {"velocity_y", &trevalo_batch_arrays::velocity_y},
         {"course_x", &trevalo_batch_arrays::course_x},     {"course_y", &trevalo_batch_arrays::course_y},
     };
-    for (const auto& [name, array] : arrays)
-        c.def_property_readonly(name, [array](const py::object& self) { return view(self, array); },
+    for (const auto& entry : arrays) {
+        const auto array = entry.second; // a copy: clang 14 cannot capture a structured binding
+        c.def_property_readonly(entry.first, [array](const py::object& self) { return view(self, array); },
                                 "a read-only view of the current frame's values, one per ship");
+    }
 }
 
 } // namespace trevalo_python

@@ -11,6 +11,9 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 export ACC_BIN="$work/prefix/bin/trevalo" ACC_TRACE="$work/prefix/bin/trevalo-trace"
 export ACC_CHECK="$build/tests/shotcheck" ACC_WORK="$work"
+# Settings and a kept session of its own: one a run before kept (this test's own, even)
+# would be offered at the start, in front of the dialog it types into.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 set -euo pipefail

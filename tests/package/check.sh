@@ -57,7 +57,9 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-insta
 if [[ -n $program ]]; then
   [[ $(/usr/bin/trevalo-trace --frames 3 | wc -l) -eq 4 ]] || fail "installed trevalo-trace"
   /usr/bin/trevalo-trace --summary >/dev/null || fail "installed trevalo-trace --summary"
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  # Settings and kept session of its own: a session kept by an earlier run would be
+  # offered first, and Escape would answer the offer instead of closing the dialog.
+  XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     unset QT_QPA_PLATFORM
     /usr/bin/trevalo & pid=$!
     win=$(timeout 30 xdotool search --sync --onlyvisible --name "^Trevalo$" | head -1) || { kill $pid; exit 1; }

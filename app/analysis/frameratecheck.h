@@ -9,6 +9,8 @@
 /// glance. Value labels are named "rmeanHalf", "captureHalf", "rmeanDouble" and
 /// "captureDouble". User-interface thread only.
 class FrameRateCheck : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FrameRateCheck(QWidget* parent = nullptr);
 

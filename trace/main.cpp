@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/parallelfor.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace {
 int run(const std::vector<std::string_view>& args)
 {
     platform::useLeanThreads(); // many jobs fit in a limited address space
+#if defined(SIGPIPE)
+    // A reader that stops early (`| head`) would kill the run before it writes its report,
+    // leaving an earlier run's report for CI to read: the write fails instead and the report
+    // says so.
+    for (const std::string_view arg : args)
+        if (arg == "--junit" || arg.starts_with("--junit="))
+            std::signal(SIGPIPE, SIG_IGN);
+#endif
     // The CSV is the same bytes on every system, so no "\r\n" on Windows.
     platform::setBinaryMode(stdout);
     // Standard output may be a non-blocking pipe (always so under Node once it is touched):

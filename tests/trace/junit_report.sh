@@ -55,3 +55,19 @@ PY
 grep -c '^PASS ' "$work/out.txt" | grep -qx 12
 grep -c '^FAIL ' "$work/out.txt" | grep -qx 1
 tail -n 1 "$work/out.txt" | grep -qx '13 requirements checked in 2 files: 12 pass, 1 fail; 1 file could not be read'
+
+# A reader that stops early (`| head`) leaves no earlier run's report behind: the run is
+# reported as failed in the report itself.
+echo '<testsuites name="an earlier run"/>' > "$work/piped.xml"
+/usr/bin/python3 - "$tool" "$work" <<'PY'
+import os, subprocess, sys, xml.etree.ElementTree as ET
+tool, work = sys.argv[1:]
+read, write = os.pipe()
+os.close(read)  # the reader is gone before the first line
+status = subprocess.run([tool, "--check", work + "/factors.json", "--junit", work + "/piped.xml"],
+                        stdout=write, stderr=subprocess.DEVNULL).returncode
+os.close(write)
+assert status == 2, status
+root = ET.parse(work + "/piped.xml").getroot()
+assert root.get("name") != "an earlier run" and int(root.get("errors")) >= 1, ET.tostring(root)
+PY

@@ -32,7 +32,7 @@ struct Batch {
     std::unique_ptr<trevalo_batch, decltype(&trevalo_batch_destroy)> batch{nullptr, trevalo_batch_destroy};
     std::size_t count = 0;
     trevalo_batch_arrays arrays{};
-    std::timed_mutex mutex; // guards `batch` while a call runs with the interpreter's lock released
+    std::mutex mutex; // guards `batch` while a call runs with the interpreter's lock released
 };
 
 /// The library's task runner over the platform's parallel loop: up to `jobs` contiguous

@@ -58,13 +58,13 @@ trevalo_status inPieces(std::uint64_t total, std::uint64_t piece, Step&& step)
 /// a few milliseconds at a time, looking at signals between (interrupted): Ctrl-C stops a
 /// wait for an object another thread is stepping (and that thread's call). False, with the exception pending, when a
 /// handler raised; then the mutex is not held.
-bool waitFor(std::timed_mutex& mutex);
+bool waitFor(std::mutex& mutex);
 
 /// Runs `work()`, which returns a trevalo_status, holding `mutex`, with the interpreter's
 /// lock released (the mutex is let go before it is taken back); Interrupted when a signal's
 /// handler raised while waiting.
 template <class Work>
-trevalo_status underLock(std::timed_mutex& mutex, Work&& work)
+trevalo_status underLock(std::mutex& mutex, Work&& work)
 {
     // Not py::gil_scoped_release: Python ends a daemon thread that takes its lock back while
     // the interpreter exits by unwinding it, which a destructor (noexcept) turns into abort().
@@ -88,7 +88,7 @@ trevalo_status underLock(std::timed_mutex& mutex, Work&& work)
 /// thread's call has the object (letting go would hand the interpreter to any busy thread
 /// for up to its switch interval, each read).
 template <class Read>
-trevalo_status quickly(std::timed_mutex& mutex, Read&& read)
+trevalo_status quickly(std::mutex& mutex, Read&& read)
 {
     if (mutex.try_lock()) {
         const std::lock_guard lock(mutex, std::adopt_lock);

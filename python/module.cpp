@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -54,15 +55,19 @@ bool interrupted(std::uint64_t since)
     return true;
 }
 
-bool waitFor(std::timed_mutex& mutex)
+bool waitFor(std::mutex& mutex)
 {
-    // A few milliseconds: Ctrl-C answered at once to a person, a wake-up now and then to the
-    // machine while another thread's call runs for minutes.
-    constexpr std::chrono::milliseconds Slice{5};
+    // Polled rather than a timed lock: ThreadSanitizer does not see a lock taken by
+    // pthread_mutex_clocklock and then reports its unlock as a fault. A millisecond's nap: the
+    // object comes soon after it is let go; signals looked at every few naps (each look takes
+    // the interpreter's lock), so Ctrl-C is answered at once to a person.
+    constexpr std::chrono::milliseconds Nap{1};
+    constexpr int NapsPerLook = 5;
     const std::uint64_t since = interruptsSoFar();
-    while (!mutex.try_lock_for(Slice)) {
-        if (interrupted(since))
+    for (int naps = 1; !mutex.try_lock(); ++naps) {
+        if (naps % NapsPerLook == 0 && interrupted(since))
             return false;
+        std::this_thread::sleep_for(Nap);
     }
     return true;
 }
@@ -157,7 +162,7 @@ struct Ship {
     }
 
     std::unique_ptr<trevalo_ship, decltype(&trevalo_ship_destroy)> ship{nullptr, trevalo_ship_destroy};
-    std::timed_mutex mutex; // guards `ship` while a call runs with the interpreter's lock released
+    std::mutex mutex; // guards `ship` while a call runs with the interpreter's lock released
 };
 
 /// Frames 0 .. frames - 1 of a run of `def`: row n is frame n's x, y, vx, vy, the columns

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/analysis/analysisresult.h"
+#include "app/analysis/windowwidening.h"
 #include "platform/jobrunner.h"
 
 #include <QPointer>
@@ -120,6 +121,11 @@ private:
     void updateNote();
     void fitSplit();
     void keepWorkbenchOpen(bool open);
+    /// F9, the Workbench button and the context menu: opens or folds the panel, widening
+    /// the window for it and giving the width back (WindowWidening).
+    void toggleWorkbench(bool open);
+    /// The width the panel opens at where the window has room for it.
+    int panelOpenWidth() const;
     /// The width the workbench's panel (with the splitter's handle) opens at when first
     /// opened: the comparison table's columns shown, within bounds.
     int panelWanted() const;
@@ -146,6 +152,7 @@ private:
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
     QAction* workbenchAction_ = nullptr; ///< opens and folds the workbench's panel (F9)
     int panelWidth_ = 0;                 ///< the panel's width when last open, none yet
+    WindowWidening widening_;            ///< the width F9 gave the window for the panel
     QScrollArea* scroll_ = nullptr; ///< all of the window's contents
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.

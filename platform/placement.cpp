@@ -56,7 +56,7 @@ PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int contro
 }
 
 Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, const QRect& window, int extra,
-                      int gap)
+                      int least, int gap)
 {
     // The dialog's controls with the gap kept on either side of them.
     const QRect controls(QPoint(dialog.left() + controlsLeft - gap, dialog.top()),
@@ -76,10 +76,13 @@ Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, 
     if (left + right >= extra)
         return inPlace;
 
+    // The dialog is moved only for `least` at the least, and for more than staying gives.
     const QSize wanted(window.width() + extra, window.height());
-    const Placement moved = placeBeside(room, dialog, controlsLeft, wanted, wanted, gap);
+    const QSize leastWidened(window.width() + std::max(least, 1), window.height());
+    const Placement moved = placeBeside(room, dialog, controlsLeft, wanted, leastWidened, gap);
     const QRect movedControls = controls.translated(moved.dialog - dialog.topLeft());
-    if (moved.window.width() == wanted.width() && room.contains(moved.window) && !moved.window.intersects(movedControls))
+    if (moved.window.width() >= leastWidened.width() && moved.window.width() > inPlace.window.width() &&
+        room.contains(moved.window) && !moved.window.intersects(movedControls))
         return moved;
     return inPlace;
 }

@@ -41,11 +41,12 @@ PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int contro
 /// opened at its left edge), never over the dialog's controls nor off the room:
 /// - where it stands, growing to the left first (what it showed stays where it was), then
 ///   to the right;
-/// - else placed as placeBeside places a window that much wider, the dialog moved where that
-///   makes room (on a screen too small for both side by side, over its graph area only);
+/// - else placed as placeBeside places a window up to that much wider, the dialog moved
+///   where that makes room (on a screen too small for both side by side, over its graph area
+///   only), where that widens it by `least` at the least and by more than staying would;
 /// - else as much wider as it can grow where it stands (not at all where nothing allows it).
 /// `window` is the window's frame, the other arguments as above; its height stays.
 Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, const QRect& window, int extra,
-                      int gap);
+                      int least, int gap);
 
 } // namespace platform

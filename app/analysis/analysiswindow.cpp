@@ -281,10 +281,18 @@ void AnalysisWindow::toggleWorkbench(bool open)
 {
     // The panel opens beside the plots rather than in their room: the window widens by the
     // panel's width where the screen has room, and gives it back when the panel folds.
-    const bool opening = open && !workbenchOpen();
     const bool folding = !open && workbenchOpen();
-    if (opening && dialog_)
-        widening_.widen(this, dialog_, panelOpenWidth());
+    if (open && !workbenchOpen() && dialog_) {
+        const int least = workbench_->panel()->minimumSizeHint().width();
+        const int wanted = panelOpenWidth();
+        const int plots = split_->sizes().value(1);
+        // The panel takes what the window gained, the plots keeping theirs: sizes given for
+        // the splitter's new width, which a window manager may grant a moment later.
+        if (const int gained = widening_.widen(this, dialog_, wanted, least); gained > 0) {
+            split_->setSizes({std::clamp(gained, least, wanted), plots});
+            fitSplit();
+        }
+    }
     setWorkbenchOpen(open, true);
     if (folding)
         widening_.giveBack(this, dialog_);

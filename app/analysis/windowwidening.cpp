@@ -18,24 +18,25 @@ int dialogControlsLeft(const QWidget* dialog)
     return left + dialog->geometry().left() - dialog->frameGeometry().left();
 }
 
-void WindowWidening::widen(QWidget* window, QWidget* dialog, int extra)
+int WindowWidening::widen(QWidget* window, QWidget* dialog, int extra, int least)
 {
     before_.reset();
     const QScreen* screen = window->screen();
     if (!screen || !dialog || extra <= 0 || !window->isVisible() ||
         (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
+        return 0;
     const QRect frame = window->frameGeometry();
     const QSize margins = frame.size() - window->size();
     const platform::Placement p = platform::widenBeside(screen->availableGeometry(), dialog->frameGeometry(),
-                                                        dialogControlsLeft(dialog), frame, extra, BesideGap);
+                                                        dialogControlsLeft(dialog), frame, extra, least, BesideGap);
     if (p.window == frame)
-        return;
+        return 0;
     const QPoint dialogWas = dialog->pos();
     dialog->move(p.dialog);
     window->resize(p.window.size() - margins);
     window->move(p.window.topLeft());
     before_ = Before{frame, dialogWas, window->size(), dialog->pos()};
+    return p.window.width() - frame.width();
 }
 
 void WindowWidening::giveBack(QWidget* window, QWidget* dialog)

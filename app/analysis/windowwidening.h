@@ -21,9 +21,10 @@ int dialogControlsLeft(const QWidget* dialog);
 /// window was resized meanwhile. User-interface thread only.
 class WindowWidening {
 public:
-    /// Widens `window` by `extra` pixels where there is room, less where there is less,
-    /// not at all where there is none or the window is maximized or not shown.
-    void widen(QWidget* window, QWidget* dialog, int extra);
+    /// Widens `window` by `extra` pixels where there is room, less where there is less (the
+    /// dialog moved only for `least` at the least), not at all where there is none or the
+    /// window is maximized or not shown. Returns the pixels it gained.
+    int widen(QWidget* window, QWidget* dialog, int extra, int least);
     /// Puts the window back as it was before widen() (the dialog too, where it was moved
     /// and has not been moved since); keeps the right edge where the dialog has been moved.
     /// Nothing when the window's size has changed since, or nothing was widened.

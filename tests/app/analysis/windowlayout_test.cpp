@@ -323,6 +323,11 @@ TEST_F(WindowLayout, OnTheScreenF9WidensTheWindowForThePanelAndFoldingGivesItBac
     if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
         GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
     ASSERT_FALSE(win->workbenchOpen());
+    // Two pins: a table wider than the dialog's graph area, which is all the window can gain.
+    ASSERT_TRUE(win->workbench()->pin(0));
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(win->workbench()->pin(0));
     auto* scroll = win->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly); // all of its contents
     ASSERT_NE(scroll, nullptr);
     const auto* plots = win->findChild<PlotsView*>();

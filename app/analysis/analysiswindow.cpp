@@ -279,17 +279,16 @@ bool AnalysisWindow::workbenchOpen() const
 
 void AnalysisWindow::toggleWorkbench(bool open)
 {
-    // The panel opens beside the plots rather than in their room: the window widens by the
-    // panel's width where the screen has room, and gives it back when the panel folds.
+    // The panel opens beside the plots, not in their room: the window widens by the panel's
+    // width where the screen has room, the panel taking what it gained (sizes given for the
+    // splitter's new width, which a window manager may grant a moment later), and gives the
+    // width back when the panel folds.
     const bool folding = !open && workbenchOpen();
     if (open && !workbenchOpen() && dialog_) {
         const int least = workbench_->panel()->minimumSizeHint().width();
-        const int wanted = panelOpenWidth();
         const int plots = split_->sizes().value(1);
-        // The panel takes what the window gained, the plots keeping theirs: sizes given for
-        // the splitter's new width, which a window manager may grant a moment later.
-        if (const int gained = widening_.widen(this, dialog_, wanted, least); gained > 0) {
-            split_->setSizes({std::clamp(gained, least, wanted), plots});
+        if (const int gained = widening_.widen(this, dialog_, panelOpenWidth(), least); gained > 0) {
+            split_->setSizes({std::clamp(gained, least, panelOpenWidth()), plots});
             fitSplit();
         }
     }

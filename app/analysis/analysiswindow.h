@@ -59,8 +59,9 @@ public:
     void placeBeside(QWidget* dialog);
     /// Whether the workbench's panel (history and comparison) is open, not folded away.
     bool workbenchOpen() const;
-    /// Opens or folds away the workbench's panel, as its button and F9 do; `keep` keeps
-    /// the state in the program's settings for the next start.
+    /// Opens or folds away the workbench's panel within the window's width (its button and
+    /// F9 widen the window for it too); `keep` keeps the state in the program's settings
+    /// for the next start.
     void setWorkbenchOpen(bool open, bool keep);
     /// Replaces the analysis run for each request from now on (tests: one that waits or fails).
     void setCompute(Compute compute);

@@ -55,4 +55,36 @@ PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int contro
     return {narrow, false};
 }
 
+Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, const QRect& window, int extra,
+                      int least, int gap)
+{
+    // The dialog's controls with the gap kept on either side of them.
+    const QRect controls(QPoint(dialog.left() + controlsLeft - gap, dialog.top()),
+                         QPoint(dialog.right() + gap, dialog.bottom()));
+    const bool level = window.top() <= controls.bottom() && window.bottom() >= controls.top();
+    int leftmost = room.left();
+    int rightmost = room.right();
+    if (level && window.left() > controls.right())
+        leftmost = std::max(leftmost, controls.right() + 1);
+    else if (level && window.right() < controls.left())
+        rightmost = std::min(rightmost, controls.left() - 1);
+    else if (level)
+        rightmost = leftmost = window.left(); // over the controls already: the user put it there
+    const int left = std::clamp(window.left() - leftmost, 0, std::max(0, extra));
+    const int right = std::clamp(rightmost - window.right(), 0, std::max(0, extra - left));
+    const Placement inPlace{dialog.topLeft(), window.adjusted(-left, 0, right, 0)};
+    if (left + right >= extra)
+        return inPlace;
+
+    // The dialog is moved only for `least` at the least, and for more than staying gives.
+    const QSize wanted(window.width() + extra, window.height());
+    const QSize leastWidened(window.width() + std::max(least, 1), window.height());
+    const Placement moved = placeBeside(room, dialog, controlsLeft, wanted, leastWidened, gap);
+    const QRect movedControls = controls.translated(moved.dialog - dialog.topLeft());
+    if (moved.window.width() >= leastWidened.width() && moved.window.width() > inPlace.window.width() &&
+        room.contains(moved.window) && !moved.window.intersects(movedControls))
+        return moved;
+    return inPlace;
+}
+
 } // namespace platform

@@ -37,4 +37,16 @@ struct PanelPlacement {
 PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize open,
                               QSize folded, int gap);
 
+/// Where a window standing beside the dialog goes to grow `extra` pixels wider (a panel
+/// opened at its left edge), never over the dialog's controls nor off the room:
+/// - where it stands, growing to the left first (what it showed stays where it was), then
+///   to the right;
+/// - else placed as placeBeside places a window up to that much wider, the dialog moved
+///   where that makes room (on a screen too small for both side by side, over its graph area
+///   only), where that widens it by `least` at the least and by more than staying would;
+/// - else as much wider as it can grow where it stands (not at all where nothing allows it).
+/// `window` is the window's frame, the other arguments as above; its height stays.
+Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, const QRect& window, int extra,
+                      int least, int gap);
+
 } // namespace platform

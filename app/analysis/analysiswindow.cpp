@@ -4,6 +4,7 @@
 #include "app/analysis/fileactions.h"
 #include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
+#include "app/analysis/windowwidening.h"
 #include "app/map/maprequirements.h"
 #include "app/map/mapview.h"
 #include "app/workbench/chartlegend.h"
@@ -11,18 +12,16 @@
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "platform/placement.h"
-#include "platform/surfacewindow.h"
+#include "platform/settings.h"
 #include "run/rundialog.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +33,6 @@ namespace {
 
 constexpr int CursorMs = 33; // the run cursor moves at most this often, whatever Refresh is
 constexpr QSize DefaultSize(1640, 900);
-constexpr int Gap = 8; // between the dialog and the window beside it
 // Narrower than this beside the dialog, the window shares the screen with it instead.
 constexpr QSize NarrowestBeside(800, 480);
 constexpr int SideWidth = 360; // the figures and the path plot beside the plots
@@ -44,15 +42,6 @@ constexpr int MostPanelWidth = 760; // wider tables scroll within the panel
 constexpr int HandleWidth = 8;  // the splitter's handle, wide enough to be seen and caught
 /// Where the workbench panel's last fold state is kept (QSettings).
 constexpr const char* WorkbenchOpenKey = "analysis/workbenchOpen";
-
-/// The program's settings, or none where the program has not named itself (QSettings
-/// would write under "Unknown Organization"): a window embedded or under test keeps nothing.
-std::unique_ptr<QSettings> settings()
-{
-    if (QCoreApplication::organizationName().isEmpty())
-        return nullptr;
-    return std::make_unique<QSettings>();
-}
 
 /// The window's analysis as the workbench keeps it, for a loaded entry's analysis.
 WorkbenchController::Compute forWorkbench(AnalysisWindow::Compute compute)
@@ -141,7 +130,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     workbenchAction_->setToolTip(QStringLiteral("Shows or folds away the workbench: the history of tries and the "
                                                 "comparison table (F9)"));
     addAction(workbenchAction_);
-    connect(workbenchAction_, &QAction::triggered, this, [this](bool open) { setWorkbenchOpen(open, true); });
+    connect(workbenchAction_, &QAction::triggered, this, &AnalysisWindow::toggleWorkbench);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* workbenchButton = new QToolButton;
     workbenchButton->setDefaultAction(workbenchAction_);
@@ -250,13 +239,9 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     // The window's own frame is not known before it is first shown: allow for one like
     // the dialog's.
     const QSize frame = beside.size() - dialog->geometry().size();
-    // The dialog's controls start at its leftmost child but the graph surface; only the
-    // graph area may lie under this window when the screen is too small for both.
-    int controlsLeft = dialog->width();
-    for (const QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow())
-            controlsLeft = std::min(controlsLeft, child->x());
-    controlsLeft += dialog->geometry().left() - beside.left();
+    // Only the dialog's graph area may lie under this window when the screen is too small
+    // for both.
+    const int controlsLeft = dialogControlsLeft(dialog);
     // The least the window needs with the workbench's panel folded away, and with it open
     // wide enough for the comparison table's first columns.
     QSize folded = scroll_->widget()->minimumSizeHint();
@@ -268,10 +253,11 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     // window's left edge; the state the user left it in last time wins.
     const platform::PanelPlacement placed =
         platform::placeWithPanel(room, beside, controlsLeft, DefaultSize + frame, open.expandedTo(NarrowestBeside) + frame,
-                                 folded.expandedTo(NarrowestBeside) + frame, Gap);
+                                 folded.expandedTo(NarrowestBeside) + frame, BesideGap);
     const platform::Placement& p = placed.placement;
-    const auto kept = settings();
+    const auto kept = platform::programSettings();
     const QVariant keptOpen = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
+    widening_.forget();
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
     setWorkbenchOpen(keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen, false);
@@ -291,6 +277,34 @@ bool AnalysisWindow::workbenchOpen() const
     return split_->sizes().value(0) > 0;
 }
 
+void AnalysisWindow::toggleWorkbench(bool open)
+{
+    // The panel opens beside the plots, not in their room: the window widens by the panel's
+    // width where the screen has room, the panel taking what it gained (sizes given for the
+    // splitter's new width, which a window manager may grant a moment later), and gives the
+    // width back when the panel folds.
+    const bool folding = !open && workbenchOpen();
+    if (open && !workbenchOpen() && dialog_) {
+        const int least = workbench_->panel()->minimumSizeHint().width();
+        const int plots = split_->sizes().value(1);
+        if (const int gained = widening_.widen(this, dialog_, panelOpenWidth(), least); gained > 0) {
+            split_->setSizes({std::clamp(gained, least, panelOpenWidth()), plots});
+            fitSplit();
+        }
+    }
+    setWorkbenchOpen(open, true);
+    if (folding)
+        widening_.giveBack(this, dialog_);
+}
+
+int AnalysisWindow::panelOpenWidth() const
+{
+    // The width it last had, else what shows the table's columns; never narrower than its
+    // own least (the table's row labels and first column whole: its other columns scroll).
+    const int wanted = panelWidth_ > 0 ? panelWidth_ : panelWanted() - split_->handleWidth();
+    return std::max(workbench_->panel()->minimumSizeHint().width(), wanted);
+}
+
 void AnalysisWindow::setWorkbenchOpen(bool open, bool keep)
 {
     const QList<int> sizes = split_->sizes();
@@ -298,13 +312,11 @@ void AnalysisWindow::setWorkbenchOpen(bool open, bool keep)
         const int all = sizes.value(0) + sizes.value(1);
         if (!open && keep)
             panelWidth_ = sizes.value(0); // as the user left it
-        // Open, the panel takes the width it last had, else what shows the table's columns,
-        // leaving the plots their least; never narrower than its own least (the table's row
-        // labels and first column whole: its other columns scroll), the window scrolling
-        // instead where it is narrower than both.
-        const int wanted = panelWidth_ > 0 ? panelWidth_ : panelWanted() - split_->handleWidth();
+        // Open, it leaves the plots their least, the window scrolling instead where it is
+        // narrower than both.
         const int least = workbench_->panel()->minimumSizeHint().width();
-        const int panel = open ? std::max(least, std::min(wanted, all - plots_->minimumSizeHint().width())) : 0;
+        const int panel =
+            open ? std::max(least, std::min(panelOpenWidth(), all - plots_->minimumSizeHint().width())) : 0;
         split_->setSizes({panel, all - panel});
         fitSplit();
     }
@@ -331,7 +343,7 @@ void AnalysisWindow::fitPanel()
 
 void AnalysisWindow::keepWorkbenchOpen(bool open)
 {
-    if (const auto kept = settings())
+    if (const auto kept = platform::programSettings())
         kept->setValue(QString::fromLatin1(WorkbenchOpenKey), open);
 }
 

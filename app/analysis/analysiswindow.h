@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/analysis/analysisresult.h"
+#include "app/analysis/windowwidening.h"
 #include "platform/jobrunner.h"
 
 #include <QPointer>
@@ -58,8 +59,9 @@ public:
     void placeBeside(QWidget* dialog);
     /// Whether the workbench's panel (history and comparison) is open, not folded away.
     bool workbenchOpen() const;
-    /// Opens or folds away the workbench's panel, as its button and F9 do; `keep` keeps
-    /// the state in the program's settings for the next start.
+    /// Opens or folds away the workbench's panel within the window's width (its button and
+    /// F9 widen the window for it too); `keep` keeps the state in the program's settings
+    /// for the next start.
     void setWorkbenchOpen(bool open, bool keep);
     /// Replaces the analysis run for each request from now on (tests: one that waits or fails).
     void setCompute(Compute compute);
@@ -120,6 +122,11 @@ private:
     void updateNote();
     void fitSplit();
     void keepWorkbenchOpen(bool open);
+    /// F9, the Workbench button and the context menu: opens or folds the panel, widening
+    /// the window for it and giving the width back (WindowWidening).
+    void toggleWorkbench(bool open);
+    /// The width the panel opens at where the window has room for it.
+    int panelOpenWidth() const;
     /// The width the workbench's panel (with the splitter's handle) opens at when first
     /// opened: the comparison table's columns shown, within bounds.
     int panelWanted() const;
@@ -146,6 +153,7 @@ private:
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
     QAction* workbenchAction_ = nullptr; ///< opens and folds the workbench's panel (F9)
     int panelWidth_ = 0;                 ///< the panel's width when last open, none yet
+    WindowWidening widening_;            ///< the width F9 gave the window for the panel
     QScrollArea* scroll_ = nullptr; ///< all of the window's contents
 
     // Last, so that it goes first: it stops and joins its thread before the widgets go.

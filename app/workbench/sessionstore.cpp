@@ -1,6 +1,7 @@
 #include "app/workbench/sessionstore.h"
 
 #include "platform/savefile.h"
+#include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,28 @@ QString setAsideDamaged(const QString& path)
 bool worthOffering(const ship::Session& session)
 {
     return !session.history.empty() || session.current != ship::Figures{};
+}
+
+/// Whether a file a newer version wrote, left in place for it, is yet to be told of as it
+/// is now: the settings remember the files told of (time, size and path), so that each is
+/// told once, and again once it changes. Told every time where there are no settings.
+bool notToldYet(const QFileInfo& file)
+{
+    constexpr int MostRemembered = 64;
+    const auto settings = platform::programSettings();
+    if (!settings)
+        return true;
+    const QString key = QStringLiteral("autosave/newerToldOf");
+    const QString path = file.absoluteFilePath();
+    const QString mark =
+        QStringLiteral("%1 %2 %3").arg(file.lastModified().toMSecsSinceEpoch()).arg(file.size()).arg(path);
+    QStringList told = settings->value(key).toStringList();
+    if (told.contains(mark))
+        return false;
+    told.removeIf([&path](const QString& m) { return m.section(QLatin1Char(' '), 2) == path; }); // since changed
+    told << mark;
+    settings->setValue(key, told.mid(std::max<qsizetype>(0, told.size() - MostRemembered)));
+    return true;
 }
 
 /// Writes `session` to `path`; why it failed, or empty.
@@ -104,9 +127,10 @@ std::vector<SessionStore::Kept> SessionStore::claim(QStringList& setAside)
                 error = QFile::encodeName(slot.path).toStdString() + " is a ship file, not a session";
             if (!contents && error.find(": is of a newer version (") != std::string::npos) {
                 // The newer program that wrote it finds it where it left it.
-                setAside << QStringLiteral("%1\nIt is left as it is for that version; this one keeps its "
-                                           "session in another file.")
-                                .arg(QString::fromStdString(error));
+                if (notToldYet(file))
+                    setAside << QStringLiteral("%1\nIt is left as it is for that version; this one keeps "
+                                               "its session in another file.")
+                                    .arg(QString::fromStdString(error));
                 continue;
             }
             if ((!contents || !contents->session) && locked) {

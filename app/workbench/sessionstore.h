@@ -60,7 +60,8 @@ public:
     /// other than the defaults, newest first; of the rest it keeps one to write and lets the
     /// others go at once, so that a program started while the user answers finds one. A
     /// damaged or foreign file is renamed `<name>.damaged-<time>.json`, and a newer version's
-    /// left in place for it; `setAside` gets one line saying why and where. In a folder
+    /// left in place for it; `setAside` gets one line saying why and where (a newer version's
+    /// file once, again once it changes: the program's settings remember it). In a folder
     /// where no lock file can be made the sessions there are still returned, to restore,
     /// and `failure()` says this one cannot be kept there.
     std::vector<Kept> claim(QStringList& setAside);

@@ -119,3 +119,58 @@ TEST(Placement, ThePanelStartsOpenWhereTheWindowHoldsItBesideTheControls)
         }
     }
 }
+
+// The panel opened by F9 widens the window by its width where the room allows: where the
+// window stands, else with the dialog moved so that the window covers its graph area only
+// (for the panel's least width, 300, at the least), else by what it can. The dialog is
+// 963 x 800, its controls 651 pixels in.
+TEST(Placement, AWindowWidenedForItsPanelNeverCoversTheControls)
+{
+    struct Case {
+        const char* name;
+        QRect room;
+        QRect dialog;
+        QRect window;
+        int extra;
+        QRect widened;
+        QPoint dialogAt;
+        int least = 300; ///< the panel's
+    };
+    const Case cases[] = {
+        {"4K, room to the right", QRect(0, 0, 3840, 2160), QRect(100, 100, 963, 800), QRect(1071, 100, 1640, 900), 568,
+         QRect(1071, 100, 1640 + 568, 900), QPoint(100, 100)},
+        {"room to the left, over the graph area", QRect(0, 0, 2560, 1440), QRect(1597, 100, 963, 800),
+         QRect(600, 100, 1000, 900), 568, QRect(32, 100, 1568, 900), QPoint(1597, 100)},
+        {"some room on either side", QRect(0, 0, 2560, 1440), QRect(0, 100, 963, 800), QRect(1300, 100, 1000, 900),
+         568, QRect(971, 100, 1568, 900), QPoint(0, 100)},
+        // Beside the dialog at the right edge: the two change sides, the window over the
+        // dialog's graph area, as wide as that leaves it.
+        {"1920 x 1080", QRect(0, 0, 1920, 1080), QRect(0, 125, 963, 800), QRect(971, 125, 949, 900), 568,
+         QRect(0, 125, 949 + 568, 900), QPoint(1920 - 963, 125)},
+        {"1920 x 1080, a wide panel", QRect(0, 0, 1920, 1080), QRect(0, 125, 963, 800), QRect(971, 125, 949, 900),
+         760, QRect(0, 125, 1920 - 963 + 651 - 8, 900), QPoint(1920 - 963, 125)},
+        {"moving would gain less than the panel's least", QRect(0, 0, 1920, 1080), QRect(0, 125, 963, 800),
+         QRect(971, 125, 949, 900), 760, QRect(971, 125, 949, 900), QPoint(0, 125), 700},
+        {"1366 x 768, no room", QRect(0, 0, 1366, 768), QRect(403, 0, 963, 790), QRect(0, 0, 1046, 768), 568,
+         QRect(0, 0, 1046, 768), QPoint(403, 0)},
+        {"1366 x 768, some room", QRect(0, 0, 1366, 768), QRect(403, 0, 963, 790), QRect(0, 0, 900, 768), 568,
+         QRect(0, 0, 1046, 768), QPoint(403, 0)},
+        {"wider than the screen already", QRect(0, 0, 800, 600), QRect(0, 0, 963, 745), QRect(0, 0, 1600, 800), 568,
+         QRect(0, 0, 1600, 800), QPoint(0, 0)},
+    };
+    const int controlsLeft = 651, gap = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement p = platform::widenBeside(c.room, c.dialog, controlsLeft, c.window, c.extra, c.least, gap);
+        SCOPED_TRACE("dialog at " + std::to_string(p.dialog.x()) + "," + std::to_string(p.dialog.y()) + ", window " +
+                     text(p.window));
+        EXPECT_EQ(p.window, c.widened);
+        EXPECT_EQ(p.dialog, c.dialogAt);
+        const QRect controls(p.dialog.x() + controlsLeft - gap, p.dialog.y(), c.dialog.width() - controlsLeft + gap,
+                             c.dialog.height());
+        if (c.room.contains(c.window)) {
+            EXPECT_TRUE(c.room.contains(p.window));
+            EXPECT_FALSE(p.window.intersects(controls));
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/analysis/plotsview.h"
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/comparisonview.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "motion/figures.h"
 #include "platform/surfacewindow.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -304,7 +306,85 @@ TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndTheDesktopSi
     EXPECT_GE(controls, 10);
     // The desktop holds the two side by side, the flight's drawing uncovered; there the
     // panel (wider than the room beside the dialog) waits for F9.
-    if (room.width() >= 1920)
+    if (room.width() >= 1920) {
         EXPECT_FALSE(window.intersects(dlg.frameGeometry()));
+    }
     EXPECT_FALSE(win->workbenchOpen());
+}
+
+// F9 opens the panel beside the plots, not in their room: on a desktop's screen the window
+// widens by the panel's width (the dialog moving aside where that makes room, its fields
+// never covered), so that the figures and the path plot stay in sight; folding the panel
+// gives the width back, unless the user has resized the window meanwhile. On a laptop's
+// screen there is no room: the window keeps its place and size.
+TEST_F(WindowLayout, OnTheScreenF9WidensTheWindowForThePanelAndFoldingGivesItBack)
+{
+    const QRect room = dlg.screen()->availableGeometry();
+    if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
+        GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
+    ASSERT_FALSE(win->workbenchOpen());
+    // Two pins: a table wider than the dialog's graph area, which is all the window can gain.
+    ASSERT_TRUE(win->workbench()->pin(0));
+    type(IDC_AGILITY, "0.5");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(win->workbench()->pin(0));
+    auto* scroll = win->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly); // all of its contents
+    ASSERT_NE(scroll, nullptr);
+    const auto* plots = win->findChild<PlotsView*>();
+    const auto* figures = win->findChild<FiguresView*>();
+    const QWidget* path = win->workbench()->pathPlot();
+    const auto pressF9 = [this] {
+        QApplication::setActiveWindow(win);
+        QTest::keyClick(win, Qt::Key_F9);
+        testsupport::pumpEvents(50);
+    };
+    // Every control of the dialog on the screen and clear of the window.
+    const auto expectFieldsUncovered = [&] {
+        for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
+                const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
+                EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
+                EXPECT_FALSE(win->frameGeometry().intersects(at)) << child->objectName().toStdString();
+            }
+    };
+    // Whether `w` is wholly in the window's sight, not scrolled off.
+    const auto inSight = [scroll](const QWidget* w) {
+        return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
+    const QRect window = win->frameGeometry();
+    const QPoint dialogAt = dlg.pos();
+    const int plotsWidth = plots->width();
+    ASSERT_TRUE(inSight(figures) && inSight(path));
+
+    pressF9();
+    ASSERT_TRUE(win->workbenchOpen());
+    EXPECT_TRUE(room.contains(win->frameGeometry()));
+    EXPECT_TRUE(room.contains(dlg.frameGeometry()));
+    expectFieldsUncovered();
+    if (room.width() >= 1920) {
+        EXPECT_GT(win->frameGeometry().width(), window.width());
+        EXPECT_GE(plots->width(), plotsWidth);
+        EXPECT_TRUE(inSight(figures));
+        EXPECT_TRUE(inSight(path));
+        EXPECT_TRUE(inSight(win->workbench()->comparisonView()));
+    } else {
+        EXPECT_EQ(win->frameGeometry(), window);
+        EXPECT_EQ(dlg.pos(), dialogAt);
+    }
+
+    pressF9(); // folded: the width given back, the dialog where it was
+    ASSERT_FALSE(win->workbenchOpen());
+    EXPECT_EQ(win->frameGeometry(), window);
+    EXPECT_EQ(dlg.pos(), dialogAt);
+    expectFieldsUncovered();
+
+    // Resized by the user while open, the window keeps the size the user gave it.
+    pressF9();
+    const QSize own = win->size() - QSize(20, 0);
+    win->resize(own);
+    testsupport::pumpEvents(20);
+    pressF9();
+    ASSERT_FALSE(win->workbenchOpen());
+    EXPECT_EQ(win->size(), own);
+    expectFieldsUncovered();
 }

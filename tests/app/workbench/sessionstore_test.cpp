@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +120,37 @@ bool writeOneEntry(const QString& path)
     kept.history.push_back({});
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray::fromStdString(*ship::writeSession(kept, why))) > 0;
+}
+
+/// Settings of the test's own, in a temporary folder, while it lives: the program named as
+/// the real one names itself, so that it keeps what it keeps there.
+class OwnSettings {
+public:
+    OwnSettings()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("trevalo-session-test"));
+    }
+    ~OwnSettings()
+    {
+        QSettings().clear();
+        QCoreApplication::setOrganizationName({});
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+/// A session of one entry as a newer version writes it.
+std::string newerSession(const char* note)
+{
+    std::string why;
+    ship::Session one;
+    one.history.push_back({});
+    one.history[0].note = note;
+    std::string text = *ship::writeSession(one, why);
+    text.replace(text.find("\"version\": 1"), 12, "\"version\": 7");
+    return text;
 }
 
 int notKeptBoxes(CKeshDlg& dlg)
@@ -332,6 +364,53 @@ TEST(SessionKept, ADamagedOrForeignOneIsSetAsideANewerOneLeftInPlaceAndTheProgra
         dlg->reject();
         moved.seek(0);
         EXPECT_EQ(moved.readAll().toStdString(), c.text); // nor written over at the close
+    }
+}
+
+// A newer version's file, left in place on purpose, is told of once, not at every start;
+// again once that version has written it anew.
+TEST(SessionKept, ANewerVersionsFileIsToldOfOnceAndAgainWhenItChanges)
+{
+    const OwnSettings settings;
+    QTemporaryDir dir;
+    const QString newer = dir.filePath("autosave.json");
+    const auto write = [&newer](const char* note, const QDateTime& at) {
+        QFile file(newer);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(newerSession(note))) <= 0)
+            return false;
+        file.close();
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(at, QFileDevice::FileModificationTime);
+    };
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_TRUE(write("first", first));
+    const struct {
+        const char* start;
+        const char* note; ///< the newer version writes the file again first, else null
+        QDateTime at;
+        bool told;
+    } starts[] = {
+        {"first start", nullptr, {}, true},
+        {"second start", nullptr, {}, false},
+        {"third start", nullptr, {}, false},
+        {"written again", "second", first.addSecs(60), true},
+        {"after that", nullptr, {}, false},
+        {"written again at the same time", "third", first.addSecs(60), true},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.start);
+        if (s.note) {
+            ASSERT_TRUE(write(s.note, s.at));
+        }
+        Answers answers({});
+        auto dlg = start(dir.path());
+        ASSERT_TRUE(settled(*dlg));
+        ASSERT_EQ(answers.asked.size(), s.told ? 1 : 0) << answers.asked.join('|').toStdString();
+        if (s.told) {
+            EXPECT_TRUE(answers.asked[0].contains("is of a newer version (7)")) << answers.asked[0].toStdString();
+        }
+        EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath("autosave-2.json"));
+        dlg->reject();
+        EXPECT_EQ(readSession(newer), std::nullopt); // left as it is, for that version
     }
 }
 

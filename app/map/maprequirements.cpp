@@ -7,6 +7,7 @@
 #include "tuning/shipverdict.h"
 
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <utility>
@@ -34,6 +35,11 @@ MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std:
         else
             nearestPassing();
     });
+    // Escape in the map's window stops the search as Cancel does; only while one runs, so
+    // that it takes the key from nothing else.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), canvas_); // of the window canvas_ is in
+    connect(escape_, &QShortcut::activated, this,
+            [this] { cancelSearch(QStringLiteral("Nearest passing ship cancelled")); });
     updateButton();
 }
 
@@ -77,6 +83,7 @@ void MapRequirements::updateButton()
     button_->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Nearest passing ship"));
     const auto& passing = canvas_->passing();
     button_->setEnabled(busy || std::find(passing.begin(), passing.end(), true) != passing.end());
+    escape_->setEnabled(busy);
 }
 
 void MapRequirements::cancelSearch(const QString& why)

@@ -1,11 +1,16 @@
 #include "tuning/feasibleregion.h"
 
+#include "analysis/requirementcheck.h"
 #include "analysis/seek.h"
 #include "analysis/shortestdecimal.h"
+#include "tuning/shipverdict.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace tuning {
 
@@ -210,6 +215,100 @@ std::optional<NearestPass> nearestPass(const analysis::Grid& grid, const std::ve
     if (!passes(found.summary))
         return std::nullopt;
     return found;
+}
+
+namespace {
+
+/// Whether ships pass every requirement, Delta factors included: a ship's own summary for
+/// Delta, a run of `summarise` for each other factor. Verdicts are kept by figures,
+/// so a ship looked at again (the fields' figures, for each cell tried in turn) is run once.
+/// Any thread, several at once.
+class EveryFactor {
+public:
+    EveryFactor(ship::Requirements r, Summarise summarise)
+        : r_(std::move(r))
+        , summarise_(std::move(summarise))
+    {
+    }
+    bool operator()(const analysis::Summary& s)
+    {
+        if (!analysis::holds(r_, s))
+            return false;
+        const std::vector<double> factors = r_.checkedFactors();
+        if (factors.size() == 1)
+            return true;
+        const FiguresKey key = figuresKey(s.figures);
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto known = verdicts_.find(key); known != verdicts_.end())
+                return known->second;
+        }
+        bool all = true;
+        for (std::size_t k = 1; k < factors.size() && all; ++k)
+            all = analysis::holds(r_, summarise_(analysis::withDeltaFactor(s.figures, factors[k])));
+        std::lock_guard lock(mutex_);
+        verdicts_.insert_or_assign(key, all);
+        return all;
+    }
+
+private:
+    const ship::Requirements r_;
+    const Summarise summarise_;
+    std::mutex mutex_; ///< guards verdicts_ only; never held while a ship runs
+    std::map<FiguresKey, bool> verdicts_;
+};
+
+/// A ship's summary run once per search: each retry after a struck cell looks at the
+/// fields' own ship again, and at cells and edges it ran before. Any thread, several at once.
+class RunOnce {
+public:
+    explicit RunOnce(Summarise summarise)
+        : summarise_(std::move(summarise))
+    {
+    }
+    analysis::Summary operator()(const motion::ShipFigures& f)
+    {
+        const FiguresKey key = figuresKey(f);
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto known = runs_.find(key); known != runs_.end())
+                return known->second;
+        }
+        analysis::Summary s = summarise_(f);
+        std::lock_guard lock(mutex_);
+        return runs_.try_emplace(key, std::move(s)).first->second;
+    }
+
+private:
+    const Summarise summarise_;
+    std::mutex mutex_; ///< guards runs_ only; never held while a ship runs
+    std::map<FiguresKey, analysis::Summary> runs_;
+};
+
+} // namespace
+
+std::optional<NearestPass> nearestPassEveryFactor(const analysis::Grid& grid, const std::vector<bool>& passing,
+                                                  const motion::ShipFigures& at, const ship::Requirements& requirements,
+                                                  const Summarise& onMap, const Summarise& untilSettled, unsigned jobs,
+                                                  const std::atomic<bool>* cancel)
+{
+    auto mapRuns = std::make_shared<RunOnce>(onMap);
+    const Summarise summarise = [mapRuns](const motion::ShipFigures& f) { return (*mapRuns)(f); };
+    auto everyFactor = std::make_shared<EveryFactor>(requirements, untilSettled);
+    const Passes passes = [everyFactor](const analysis::Summary& s) { return (*everyFactor)(s); };
+    // A nearest cell that fails a factor is struck out and the next nearest tried, until
+    // one passes or none is left.
+    std::vector<bool> left = passing;
+    const std::size_t nx = grid.acrossValues.size();
+    while (!(cancel && cancel->load())) {
+        const auto cell = nearestPassingCell(grid, left, at);
+        if (!cell)
+            break;
+        if (auto found = nearestPass(grid, left, at, passes, summarise, jobs, cancel))
+            return found;
+        left[cell->second * nx + cell->first] = false;
+    }
+    return std::nullopt;
 }
 
 } // namespace tuning

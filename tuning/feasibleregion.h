@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/grid.h"
+#include "ship/requirements.h"
 
 #include <atomic>
 #include <cstddef>
@@ -65,5 +66,17 @@ using Summarise = std::function<analysis::Summary(const motion::ShipFigures& fig
 std::optional<NearestPass> nearestPass(const analysis::Grid& grid, const std::vector<bool>& passing,
                                        const motion::ShipFigures& at, const Passes& passes, const Summarise& summarise,
                                        unsigned jobs = 1, const std::atomic<bool>* cancel = nullptr);
+
+/// The passing ship nearest `at` on `grid` that meets `requirements` with every Delta
+/// factor too. The cells are shaded by Delta alone (`passing`, each by its own summary);
+/// the ship found is also run with Delta multiplied by each other factor (`untilSettled`,
+/// as the workbench and trevalo-trace --check run them), and a cell whose ship fails one
+/// is passed over for the next nearest. `onMap` runs a ship with the map's horizon. Every
+/// ship is run once a search, with the map's horizon and with each factor. None when no
+/// cell passes with every factor or `cancel` was set.
+std::optional<NearestPass> nearestPassEveryFactor(const analysis::Grid& grid, const std::vector<bool>& passing,
+                                                  const motion::ShipFigures& at, const ship::Requirements& requirements,
+                                                  const Summarise& onMap, const Summarise& untilSettled,
+                                                  unsigned jobs = 1, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace tuning

@@ -56,13 +56,16 @@ struct NearestPass {
 using Summarise = std::function<analysis::Summary(const motion::ShipFigures& figures)>;
 
 /// The passing ship nearest `at` on `grid`: `at` itself when it passes (its two axes'
-/// figures with the map's others), else the nearest passing cell; where that cell lies on
-/// the region's boundary, the last passing ship along the straight line (in the axes'
-/// scales) from the cell's figures towards `at`, found by the goal seek's crossing search
-/// (analysis::findCrossings on the outcome "passes": 1, "fails": -1). Either way the two
-/// figures are then given the fewest significant digits that still pass, within the seek's
-/// ShortestReach. Only ships that `passes` accepts come back; none when no cell passes or
-/// `cancel` was set.
+/// figures with the map's others), else the nearest cell shaded as `passing` whose own
+/// summary `passes` accepts (one it rejects is struck, and the search goes on with the next
+/// nearest: `passing` may judge less than `passes`, as a map shaded by Delta alone does;
+/// the cells' verdicts are worked out `jobs` at once); where that cell lies on the region's
+/// boundary (struck cells counting as failing), the last passing ship along the straight
+/// line (in the axes' scales) from the cell's figures towards `at`, found by the goal
+/// seek's crossing search (analysis::findCrossings on the outcome "passes": 1, "fails":
+/// -1), once a search. Either way the two figures are then given the fewest significant
+/// digits that still pass, within the seek's ShortestReach. Only ships that `passes`
+/// accepts come back; none when no cell passes or `cancel` was set.
 std::optional<NearestPass> nearestPass(const analysis::Grid& grid, const std::vector<bool>& passing,
                                        const motion::ShipFigures& at, const Passes& passes, const Summarise& summarise,
                                        unsigned jobs = 1, const std::atomic<bool>* cancel = nullptr);

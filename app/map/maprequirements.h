@@ -22,9 +22,9 @@ class RunDialog;
 
 /// The ship's requirements on the map: which cells pass (each by its own summary, nothing
 /// run again), shown by the canvas, and **Nearest passing ship**, which puts the figures
-/// of the passing ship nearest the dialog's into its fields (tuning::nearestPass, on a job
-/// thread of its own with the map's horizon). The cells are shaded by Delta alone; the ship
-/// put into the fields passes with every Delta factor too, its runs made on that thread.
+/// of the passing ship nearest the dialog's into its fields (tuning::nearestPassEveryFactor,
+/// on a job thread of its own with the map's horizon). The cells are shaded by Delta alone;
+/// the ship put into the fields passes with every Delta factor too, its runs made there.
 /// User-interface thread only.
 class MapRequirements : public QObject {
     Q_OBJECT

@@ -200,9 +200,12 @@ TEST(FeasibleRegion, NearestPassStrikesACellThatFailsAFactorAndGoesOnRunningNoSh
     ASSERT_EQ(std::count(shaded.begin(), shaded.end(), true), 3);
 
     std::map<tuning::FiguresKey, int> onMap, withFactor;
+    std::vector<motion::ShipFigures> ranOnMap;
     const auto counted = [&](std::map<tuning::FiguresKey, int>& runs) {
-        return [&runs, scaled](const motion::ShipFigures& f) {
+        return [&runs, &onMap, &ranOnMap, scaled](const motion::ShipFigures& f) {
             ++runs[tuning::figuresKey(f)];
+            if (&runs == &onMap)
+                ranOnMap.push_back(f);
             return scaled(f);
         };
     };
@@ -214,4 +217,14 @@ TEST(FeasibleRegion, NearestPassStrikesACellThatFailsAFactorAndGoesOnRunningNoSh
     for (const auto* runs : {&onMap, &withFactor})
         for (const auto& [key, count] : *runs)
             EXPECT_EQ(count, 1);
+    // The struck cell's line towards (4, 300) is not searched: one crossing search a search,
+    // from the cell that passes. On that line (Agility 2 to 4, MaxSpeed 100 to 300 by
+    // ratio) lies no ship run but (4, 300) itself.
+    for (const motion::ShipFigures& f : ranOnMap) {
+        SCOPED_TRACE(testing::Message() << f.agility << " " << f.maxSpeed);
+        const double t = (f.agility - 2) / 2;
+        const bool onStruckLine = t > 0 && t < 1 && std::abs(std::log(f.maxSpeed / 100) / std::log(3) - t) < 1e-9;
+        EXPECT_FALSE(onStruckLine);
+    }
+    EXPECT_LE(onMap.size(), 70u); // 66: the ship at (4, 300), 8 samples and their narrowing, the shortest figures
 }

@@ -1,6 +1,7 @@
 // The map's costs on all cores: the full 64 x 64 map of summaries until settled (at most
 // 20,000 frames) around the default ship, its 16 x 16 first picture and a 256 x 256 map;
-// and the same with requirements, whose shading judges each cell's own summary.
+// and the same with requirements, whose shading judges each cell's own summary; and
+// Nearest passing ship with a Delta factor.
 #include "analysis/grid.h"
 #include "analysis/requirementcheck.h"
 #include "tuning/feasibleregion.h"
@@ -96,6 +97,47 @@ void BM_RequirementShading(benchmark::State& state)
     state.counters["passing_cells"] = static_cast<double>(passing);
 }
 BENCHMARK(BM_RequirementShading)->Arg(64)->Arg(256)->ArgName("cells_per_axis")->Unit(benchmark::kMicrosecond);
+
+/// Nearest passing ship with a Delta factor, on a 32 x 32 map where the cells shaded as
+/// passing (by Delta alone) mostly fail with 4 x Delta: from the map's corner at four
+/// times the default Agility and MaxSpeed. Counts the ships run with the map's horizon and
+/// with a factor; the map itself is computed once, outside the timing.
+void BM_NearestPassEveryFactor(benchmark::State& state)
+{
+    const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    const analysis::GridRequest request = defaultMap(32);
+    const analysis::Grid g = analysis::computeGrid(request, jobs);
+    ship::Requirements r = fiveRequirements();
+    r.deltaFactors = {4};
+    const std::vector<bool> passing =
+        tuning::passingCells(g, [&r](const analysis::Summary& s) { return analysis::holds(r, s); });
+    motion::ShipFigures at = request.figures;
+    at.agility = request.across.to;
+    at.maxSpeed = request.up.to;
+    std::atomic<std::uint64_t> onMap = 0, withFactor = 0;
+    bool found = false;
+    for (auto _ : state) {
+        onMap = withFactor = 0;
+        const auto pass = tuning::nearestPassEveryFactor(
+            g, passing, at, r,
+            [&](const motion::ShipFigures& f) {
+                ++onMap;
+                return analysis::analyse(f, request.horizon);
+            },
+            [&](const motion::ShipFigures& f) {
+                ++withFactor;
+                return analysis::analyse(f, analysis::Horizon{});
+            },
+            jobs);
+        found = pass.has_value();
+        benchmark::DoNotOptimize(pass);
+    }
+    state.counters["shaded_passing"] = static_cast<double>(std::count(passing.begin(), passing.end(), true));
+    state.counters["runs_on_map"] = static_cast<double>(onMap);
+    state.counters["runs_with_factor"] = static_cast<double>(withFactor);
+    state.counters["found"] = found;
+}
+BENCHMARK(BM_NearestPassEveryFactor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

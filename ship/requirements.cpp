@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ship/requirements.h"
 
+#include "ship/jsonscreen.h"
 #include "ship/requirementsfile.h"
 #include "ship/shipfile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace ship {
@@ -49,22 +51,32 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
             error = inQuotes(name) + " has " + inQuotes(key) + ", not \"min\" or \"max\"";
             return false;
         }
-        if (!side.is_number()) {
+        std::optional<double>& kept = key == "min" ? bound.min : bound.max;
+        // A session keeps a side typed as 1e999 as the word its figures use.
+        if (rows == Rows::Unfinished && side.is_string())
+            kept = nonFiniteNamed(side.get_ref<const std::string&>());
+        else if (side.is_number())
+            kept = side.get<double>();
+        if (!kept) {
             error = inQuotes(name) + " " + key + " is " + shownJson(side) + ", not a number";
             return false;
         }
-        (key == "min" ? bound.min : bound.max) = side.get<double>();
     }
     // {} would hold for any value, even none: surely a bound left unfinished.
     if (!bound.min && !bound.max && rows == Rows::Finished) {
         error = inQuotes(name) + " is {}, with neither \"min\" nor \"max\"";
         return false;
     }
-    if (std::string wrong = boundError(bound); !wrong.empty()) {
+    if (std::string wrong = boundError(bound); !wrong.empty() && rows == Rows::Finished) {
         error = wrong + " for " + inQuotes(name);
         return false;
     }
     return true;
+}
+
+std::string faultOf(const Requirements& r, Rows rows)
+{
+    return rows == Rows::Finished ? requirementsError(r) : sessionError(r);
 }
 
 bool readFactors(const json& value, std::vector<double>& factors, std::string& error)
@@ -105,6 +117,32 @@ std::string shownJson(const json& value)
 std::string jsonNumber(double value)
 {
     return value == 0 && std::signbit(value) ? "-0.0" : numberText(value);
+}
+
+namespace {
+
+constexpr std::pair<std::string_view, double> NonFinite[] = {
+    {"inf", std::numeric_limits<double>::infinity()},
+    {"-inf", -std::numeric_limits<double>::infinity()},
+    {"nan", std::numeric_limits<double>::quiet_NaN()},
+    {"-nan", -std::numeric_limits<double>::quiet_NaN()},
+};
+
+} // namespace
+
+std::string_view nonFiniteWord(double v)
+{
+    if (std::isnan(v))
+        return std::signbit(v) ? "-nan" : "nan";
+    return v > 0 ? "inf" : "-inf";
+}
+
+std::optional<double> nonFiniteNamed(std::string_view word)
+{
+    for (const auto& [name, number] : NonFinite)
+        if (name == word)
+            return number;
+    return std::nullopt;
 }
 
 bool operator==(const Bound& a, const Bound& b)
@@ -175,6 +213,15 @@ std::string requirementsError(const Requirements& r)
     return {};
 }
 
+std::string sessionError(const Requirements& r)
+{
+    Requirements sound = r;
+    for (ColumnBound& b : sound.bounds)
+        if (!boundError(b.bound).empty())
+            b.bound = {};
+    return requirementsError(sound);
+}
+
 std::string requirementText(const ColumnBound& b)
 {
     const std::string name(columnName(b.column));
@@ -230,7 +277,7 @@ bool readRequirements(const json& top, Requirements& out, std::string& error, Ro
     }
     std::sort(out.bounds.begin(), out.bounds.end(),
               [](const ColumnBound& a, const ColumnBound& b) { return a.column < b.column; });
-    if (std::string wrong = requirementsError(out); !wrong.empty())
+    if (std::string wrong = faultOf(out, rows); !wrong.empty())
         return refuse(wrong);
     return true;
 }
@@ -239,7 +286,7 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
 {
     if (r.empty())
         return true;
-    if (std::string wrong = requirementsError(r); !wrong.empty()) {
+    if (std::string wrong = faultOf(r, rows); !wrong.empty()) {
         error = "requirements: " + wrong;
         return false;
     }
@@ -258,10 +305,12 @@ bool writeRequirements(std::string& out, const Requirements& r, std::string& err
             continue;
         out += separator;
         out += "    \"" + std::string(columnName(b.column)) + "\": {";
+        // Not finite only in a session (faultOf refuses it elsewhere): a word, as its figures.
+        const auto side = [](double v) { return std::isfinite(v) ? jsonNumber(v) : jsonString(nonFiniteWord(v)); };
         if (b.bound.min)
-            out += "\"min\": " + jsonNumber(*b.bound.min) + (b.bound.max ? ", " : "");
+            out += "\"min\": " + side(*b.bound.min) + (b.bound.max ? ", " : "");
         if (b.bound.max)
-            out += "\"max\": " + jsonNumber(*b.bound.max);
+            out += "\"max\": " + side(*b.bound.max);
         out += "}";
         separator = ",\n";
     }

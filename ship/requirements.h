@@ -122,10 +122,22 @@ std::string boundError(const Bound& bound);
 /// for 'r_min'", "delta factor 0 is not above 0"); empty when nothing is.
 std::string requirementsError(const Requirements& requirements);
 
+/// What is wrong with `requirements` as a session would hold them: requirementsError's
+/// faults but those of a bound on its own (boundError's), which a session keeps as the
+/// workbench's panel showed them, not in force.
+std::string sessionError(const Requirements& requirements);
+
 /// A requirement as --require writes it and trevalo-trace prints it: "capture_time <= 20",
 /// "r_min >= 90", "0.01 <= wobble <= 0.05" (numbers in their shortest exact text),
 /// "wobble" alone for a bound with neither side.
 std::string requirementText(const ColumnBound& bound);
+/// The word a session file writes a number that is not finite as, JSON having no number
+/// for it: "inf", "-inf", "nan" or "-nan" (the sign of a NaN is kept, as arithmetic on
+/// x86-64 makes "-nan").
+std::string_view nonFiniteWord(double value);
+/// The number `word` (one of nonFiniteWord's) stands for, or none for any other text.
+std::optional<double> nonFiniteNamed(std::string_view word);
+
 /// The flags' texts: "settled" or "not settled", "inside" or "not inside".
 std::string settledText(bool settled);
 std::string insideText(bool inside);

@@ -19,8 +19,10 @@ std::string shownJson(const nlohmann::json& value);
 /// which "-0" would not give (it reads as the integer 0).
 std::string jsonNumber(double value);
 
-/// Whether a bound with neither side is a row still being filled in (a session keeps the
-/// workbench's panel as it was) or a fault (a ship file, read by a game's CI, refuses it).
+/// Whether a bound with neither side, or one that boundError finds wrong (a side not finite,
+/// min above max), is a row still being filled in (a session keeps the workbench's panel as
+/// it was, a side not finite as one of nonFiniteWord's words) or a fault (a ship file, read
+/// by a game's CI, refuses it).
 enum class Rows { Finished, Unfinished };
 
 /// Reads `top["requirements"]` into `out` (empty when there is none). On failure returns

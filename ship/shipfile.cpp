@@ -43,23 +43,6 @@ double numberOf(const Figures& f, Field field)
     return f.*motion::memberOf(field);
 }
 
-/// The words a session file writes a figure that is not finite as, JSON having no number
-/// for it; the sign of a NaN is kept, as arithmetic on x86-64 makes "-nan".
-constexpr std::pair<std::string_view, double> NonFinite[] = {
-    {"inf", std::numeric_limits<double>::infinity()},
-    {"-inf", -std::numeric_limits<double>::infinity()},
-    {"nan", std::numeric_limits<double>::quiet_NaN()},
-    {"-nan", -std::numeric_limits<double>::quiet_NaN()},
-};
-
-/// The word for a figure that is not finite (see NonFinite).
-std::string_view nonFiniteWord(double v)
-{
-    if (std::isnan(v))
-        return std::signbit(v) ? "-nan" : "nan";
-    return v > 0 ? "inf" : "-inf";
-}
-
 /// Appends the "figures" object, or returns false with `error` set when one is not finite
 /// and `anyFigure` is false (a ship file: the tools that read one take finite figures only).
 bool writeFigures(std::string& out, const Figures& f, std::string_view indent, std::string& error,
@@ -114,7 +97,7 @@ void writeHeader(std::string& out, std::string_view format)
 }
 
 /// The figures of `object["figures"]`, the dialog's defaults for those left out; with
-/// `anyFigure` (a session file) a figure may also be one of the words of NonFinite.
+/// `anyFigure` (a session file) a figure may also be one of the words of nonFiniteWord.
 bool readFigures(const json& object, std::string_view where, Figures& f, std::string& error, bool anyFigure = false)
 {
     f = Figures{};
@@ -139,11 +122,8 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
             f.clearEachFrame = v->get<bool>();
         } else {
             if (anyFigure && v->is_string()) {
-                const std::string& word = v->get_ref<const std::string&>();
-                const auto it = std::find_if(std::begin(NonFinite), std::end(NonFinite),
-                                             [&word](const auto& w) { return w.first == word; });
-                if (it != std::end(NonFinite)) {
-                    f.*motion::memberOf(field) = it->second;
+                if (const auto number = nonFiniteNamed(v->get_ref<const std::string&>())) {
+                    f.*motion::memberOf(field) = *number;
                     continue;
                 }
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/grid.h"
+#include "ship/requirements.h"
 
 #include <atomic>
 #include <cstddef>
@@ -55,15 +56,30 @@ struct NearestPass {
 using Summarise = std::function<analysis::Summary(const motion::ShipFigures& figures)>;
 
 /// The passing ship nearest `at` on `grid`: `at` itself when it passes (its two axes'
-/// figures with the map's others), else the nearest passing cell; where that cell lies on
-/// the region's boundary, the last passing ship along the straight line (in the axes'
-/// scales) from the cell's figures towards `at`, found by the goal seek's crossing search
-/// (analysis::findCrossings on the outcome "passes": 1, "fails": -1). Either way the two
-/// figures are then given the fewest significant digits that still pass, within the seek's
-/// ShortestReach. Only ships that `passes` accepts come back; none when no cell passes or
-/// `cancel` was set.
+/// figures with the map's others), else the nearest cell shaded as `passing` whose own
+/// summary `passes` accepts (one it rejects is struck, and the search goes on with the next
+/// nearest: `passing` may judge less than `passes`, as a map shaded by Delta alone does;
+/// the cells' verdicts are worked out `jobs` at once); where that cell lies on the region's
+/// boundary (struck cells counting as failing), the last passing ship along the straight
+/// line (in the axes' scales) from the cell's figures towards `at`, found by the goal
+/// seek's crossing search (analysis::findCrossings on the outcome "passes": 1, "fails":
+/// -1), once a search. Either way the two figures are then given the fewest significant
+/// digits that still pass, within the seek's ShortestReach. Only ships that `passes`
+/// accepts come back; none when no cell passes or `cancel` was set.
 std::optional<NearestPass> nearestPass(const analysis::Grid& grid, const std::vector<bool>& passing,
                                        const motion::ShipFigures& at, const Passes& passes, const Summarise& summarise,
                                        unsigned jobs = 1, const std::atomic<bool>* cancel = nullptr);
+
+/// The passing ship nearest `at` on `grid` that meets `requirements` with every Delta
+/// factor too. The cells are shaded by Delta alone (`passing`, each by its own summary);
+/// the ship found is also run with Delta multiplied by each other factor (`untilSettled`,
+/// as the workbench and trevalo-trace --check run them), and a cell whose ship fails one
+/// is passed over for the next nearest. `onMap` runs a ship with the map's horizon. Every
+/// ship is run once a search, with the map's horizon and with each factor. None when no
+/// cell passes with every factor or `cancel` was set.
+std::optional<NearestPass> nearestPassEveryFactor(const analysis::Grid& grid, const std::vector<bool>& passing,
+                                                  const motion::ShipFigures& at, const ship::Requirements& requirements,
+                                                  const Summarise& onMap, const Summarise& untilSettled,
+                                                  unsigned jobs = 1, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace tuning

@@ -4,15 +4,12 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/mapview.h"
 #include "run/rundialog.h"
-#include "tuning/shipverdict.h"
 
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <utility>
-#include <map>
-#include <memory>
-#include <mutex>
 
 MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std::function<void(const QString&)> note,
                                  QObject* parent)
@@ -34,6 +31,11 @@ MapRequirements::MapRequirements(MapCanvas* canvas, run::RunDialog* dialog, std:
         else
             nearestPassing();
     });
+    // Escape in the map's window stops the search as Cancel does; only while one runs, so
+    // that it takes the key from nothing else.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), canvas_); // of the window canvas_ is in
+    connect(escape_, &QShortcut::activated, this,
+            [this] { cancelSearch(QStringLiteral("Nearest passing ship cancelled")); });
     updateButton();
 }
 
@@ -77,6 +79,7 @@ void MapRequirements::updateButton()
     button_->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Nearest passing ship"));
     const auto& passing = canvas_->passing();
     button_->setEnabled(busy || std::find(passing.begin(), passing.end(), true) != passing.end());
+    escape_->setEnabled(busy);
 }
 
 void MapRequirements::cancelSearch(const QString& why)
@@ -91,76 +94,6 @@ void MapRequirements::cancelSearch(const QString& why)
     emit nearestFound(std::nullopt, why);
 }
 
-namespace {
-
-/// Whether ships pass every requirement, Delta factors included: a ship's own summary for
-/// Delta, a run of `summarise` for each other factor. Verdicts are kept by figures,
-/// so a ship looked at again (the fields' figures, for each cell tried in turn) is run once.
-/// Any thread, several at once.
-class EveryFactor {
-public:
-    EveryFactor(ship::Requirements r, tuning::Summarise summarise)
-        : r_(std::move(r))
-        , summarise_(std::move(summarise))
-    {
-    }
-    bool operator()(const analysis::Summary& s)
-    {
-        if (!analysis::holds(r_, s))
-            return false;
-        const std::vector<double> factors = r_.checkedFactors();
-        if (factors.size() == 1)
-            return true;
-        const tuning::FiguresKey key = tuning::figuresKey(s.figures);
-        {
-            std::lock_guard lock(mutex_);
-            if (const auto known = verdicts_.find(key); known != verdicts_.end())
-                return known->second;
-        }
-        bool all = true;
-        for (std::size_t k = 1; k < factors.size() && all; ++k)
-            all = analysis::holds(r_, summarise_(analysis::withDeltaFactor(s.figures, factors[k])));
-        std::lock_guard lock(mutex_);
-        verdicts_.insert_or_assign(key, all);
-        return all;
-    }
-
-private:
-    const ship::Requirements r_;
-    const tuning::Summarise summarise_;
-    std::mutex mutex_; ///< guards verdicts_ only; never held while a ship runs
-    std::map<tuning::FiguresKey, bool> verdicts_;
-};
-
-/// A ship's summary run once per search: each retry after a struck cell looks at the
-/// fields' own ship again, and at cells and edges it ran before. Any thread, several at once.
-class RunOnce {
-public:
-    explicit RunOnce(tuning::Summarise summarise)
-        : summarise_(std::move(summarise))
-    {
-    }
-    analysis::Summary operator()(const motion::ShipFigures& f)
-    {
-        const tuning::FiguresKey key = tuning::figuresKey(f);
-        {
-            std::lock_guard lock(mutex_);
-            if (const auto known = runs_.find(key); known != runs_.end())
-                return known->second;
-        }
-        analysis::Summary s = summarise_(f);
-        std::lock_guard lock(mutex_);
-        return runs_.try_emplace(key, std::move(s)).first->second;
-    }
-
-private:
-    const tuning::Summarise summarise_;
-    std::mutex mutex_; ///< guards runs_ only; never held while a ship runs
-    std::map<tuning::FiguresKey, analysis::Summary> runs_;
-};
-
-} // namespace
-
 void MapRequirements::nearestPassing()
 {
     const auto grid = canvas_->grid();
@@ -171,34 +104,20 @@ void MapRequirements::nearestPassing()
     searched_ = grid;
     note_(QStringLiteral("Looking for the nearest passing ship..."));
     finder_.start([grid, passing = canvas_->passing(), r = requirements_, at](const std::atomic<bool>& cancel) {
-        auto mapRuns = std::make_shared<RunOnce>([&](const motion::ShipFigures& f) {
+        const tuning::Summarise onMap = [&](const motion::ShipFigures& f) {
             analysis::Horizon horizon = grid->request.horizon;
             horizon.cancel = &cancel;
             return analysis::analyse(f, horizon);
-        });
-        const tuning::Summarise summarise = [mapRuns](const motion::ShipFigures& f) { return (*mapRuns)(f); };
+        };
         // The cells are shaded by Delta alone; the ship put into the fields must pass with
-        // every factor too. A nearest cell that fails a factor is struck out and the next
-        // nearest tried, until one passes or none is left.
-        // The factors' runs go until settled, as the workbench's verdicts and --check run them.
+        // every factor too, whose runs go until settled, as the workbench's verdicts and
+        // --check run them.
         const tuning::Summarise untilSettled = [&](const motion::ShipFigures& f) {
             analysis::Horizon horizon;
             horizon.cancel = &cancel;
             return analysis::analyse(f, horizon);
         };
-        auto everyFactor = std::make_shared<EveryFactor>(r, untilSettled);
-        const tuning::Passes passes = [everyFactor](const analysis::Summary& s) { return (*everyFactor)(s); };
-        std::vector<bool> left = passing;
-        const std::size_t nx = grid->acrossValues.size();
-        while (!cancel.load()) {
-            const auto cell = tuning::nearestPassingCell(*grid, left, at);
-            if (!cell)
-                break;
-            if (auto found = tuning::nearestPass(*grid, left, at, passes, summarise, mapThreads(), &cancel))
-                return found;
-            left[cell->second * nx + cell->first] = false;
-        }
-        return std::optional<tuning::NearestPass>();
+        return tuning::nearestPassEveryFactor(*grid, passing, at, r, onMap, untilSettled, mapThreads(), &cancel);
     });
     updateButton();
 }

@@ -14,6 +14,7 @@
 
 class MapCanvas;
 class QPushButton;
+class QShortcut;
 
 namespace run {
 class RunDialog;
@@ -21,9 +22,9 @@ class RunDialog;
 
 /// The ship's requirements on the map: which cells pass (each by its own summary, nothing
 /// run again), shown by the canvas, and **Nearest passing ship**, which puts the figures
-/// of the passing ship nearest the dialog's into its fields (tuning::nearestPass, on a job
-/// thread of its own with the map's horizon). The cells are shaded by Delta alone; the ship
-/// put into the fields passes with every Delta factor too, its runs made on that thread.
+/// of the passing ship nearest the dialog's into its fields (tuning::nearestPassEveryFactor,
+/// on a job thread of its own with the map's horizon). The cells are shaded by Delta alone;
+/// the ship put into the fields passes with every Delta factor too, its runs made there.
 /// User-interface thread only.
 class MapRequirements : public QObject {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     ~MapRequirements() override;
 
     /// The "Nearest passing ship" button, for the map's row of buttons; "Cancel" while the
-    /// search runs.
+    /// search runs, when Escape in the map's window cancels it too.
     QPushButton* button() const { return button_; }
 
     /// The requirements the cells are judged by.
@@ -64,6 +65,7 @@ private:
     QPointer<run::RunDialog> dialog_;
     std::function<void(const QString&)> note_;
     QPushButton* button_ = nullptr;
+    QShortcut* escape_ = nullptr; ///< cancels the search, as the button does then
     ship::Requirements requirements_;
     std::optional<motion::ShipFigures> asked_; ///< the dialog's figures the search started from
     /// The map searched: its axes name the figures the ship found is put into.

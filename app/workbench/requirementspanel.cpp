@@ -33,12 +33,16 @@ QString boundText(const std::optional<double>& v)
 }
 
 /// A number typed as the dialog reads a field; empty text is none. Text with no number at
-/// its start is refused rather than read as 0, as a bound of 0 is rarely meant.
+/// its start is refused rather than read as 0, as a bound of 0 is rarely meant. The words a
+/// session keeps a bound that is not finite as ("inf", "nan") read as that bound, which is
+/// then told as not in force, as 1e999 is.
 bool readNumber(const QString& typed, std::optional<double>& value)
 {
     const QString t = typed.trimmed();
     value.reset();
     if (t.isEmpty())
+        return true;
+    if ((value = ship::nonFiniteNamed(t.toLower().toStdString())))
         return true;
     const std::u16string s = t.toStdU16String();
     const run::FieldNumber n = run::scanFieldNumber(s);
@@ -172,9 +176,23 @@ void RequirementsPanel::setRequirements(const ship::Requirements& r)
     for (double f : r.deltaFactors)
         factors << QString::fromStdString(ship::numberText(f));
     factors_->setText(factors.join(QStringLiteral(", ")));
-    problem_->clear();
-    problem_->hide();
     filling_ = false;
+    // A session keeps rows not in force (a bound of 1e999): told as when they were typed.
+    std::string error;
+    shown(error);
+    showProblem(error);
+}
+
+void RequirementsPanel::showProblem(const std::string& error)
+{
+    if (error.empty()) {
+        problem_->clear();
+        problem_->hide();
+        return;
+    }
+    problem_->setText(QStringLiteral("\u2717 ") + QString::fromStdString(error) +
+                      QStringLiteral(" (not in force until mended)"));
+    problem_->show();
 }
 
 ship::Requirements RequirementsPanel::shown(std::string& error) const
@@ -219,15 +237,13 @@ void RequirementsPanel::changed()
         return;
     std::string error;
     const ship::Requirements r = shown(error);
+    showProblem(error);
     if (!error.empty()) {
-        // Not in force until mended: the checks go on with the last good requirements.
-        problem_->setText(QStringLiteral("\u2717 ") + QString::fromStdString(error) +
-                          QStringLiteral(" (not in force until mended)"));
-        problem_->show();
+        // Not in force until mended: the checks go on with the last good requirements, and
+        // the session keeps the rows as shown.
+        emit editedNotInForce();
         return;
     }
-    problem_->clear();
-    problem_->hide();
     emit edited(r);
 }
 

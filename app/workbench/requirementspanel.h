@@ -25,7 +25,8 @@ class RequirementsPanel : public QWidget {
 public:
     explicit RequirementsPanel(QWidget* parent = nullptr);
 
-    /// Shows `requirements` (a file opened, an undo); tells nothing.
+    /// Shows `requirements` (a file opened, an undo), and what is wrong with them as when
+    /// typed; tells nothing.
     void setRequirements(const ship::Requirements& requirements);
     /// What the panel shows, and what is wrong with it (empty when nothing is).
     ship::Requirements shown(std::string& error) const;
@@ -45,11 +46,16 @@ public:
 signals:
     /// The user changed the requirements to `requirements`, which a file can hold.
     void edited(const ship::Requirements& requirements);
+    /// The user changed the requirements shown to some that are not in force (problem()
+    /// says why).
+    void editedNotInForce();
 
 private:
     void insertRow(const ship::ColumnBound& bound);
     /// Reads the panel and tells an edit, or shows what is wrong.
     void changed();
+    /// Shows `error` under the rows, or nothing when it is empty.
+    void showProblem(const std::string& error);
 
     QTableWidget* table_ = nullptr;
     QComboBox* settled_ = nullptr;

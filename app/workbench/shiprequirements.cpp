@@ -26,6 +26,19 @@ ShipRequirements::ShipRequirements(QObject* parent)
             emit edited();
         }
     });
+    // Nothing new in force, but the session keeps the panel as shown.
+    connect(panel_, &RequirementsPanel::editedNotInForce, this, &ShipRequirements::edited);
+}
+
+ship::Requirements ShipRequirements::shown() const
+{
+    std::string error;
+    const ship::Requirements r = panel_->shown(error);
+    // Rows a session holds not in force (a bound of 1e999, min above max) are kept as shown.
+    // What no file holds (text that is no number, a factor of 0, a column twice) is not: the
+    // requirements in force stand for it.
+    const bool typedNoNumber = error != ship::requirementsError(r);
+    return !typedNoNumber && ship::sessionError(r).empty() ? r : current();
 }
 
 ShipRequirements::~ShipRequirements() = default;
@@ -37,8 +50,9 @@ ShipRequirements::Key ShipRequirements::keyOf(const motion::ShipFigures& f)
 
 void ShipRequirements::reset(const ship::Requirements& requirements)
 {
-    const bool differ = requirements != current();
-    undo_.reset(requirements);
+    // Rows a session kept not in force are shown, and stay out of force as when typed.
+    const bool differ = requirements.inForce() != current();
+    undo_.reset(requirements.inForce());
     panel_->setRequirements(requirements);
     if (differ)
         changed();

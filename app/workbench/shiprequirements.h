@@ -35,7 +35,11 @@ public:
 
     /// The requirements in force.
     const ship::Requirements& current() const { return undo_.current(); }
-    /// Requirements from a file or a session: in force and shown, with nothing to undo.
+    /// The requirements the panel shows, as a session keeps them: with rows not in force (a
+    /// bound of 1e999, min above max) where a file can hold them, else current().
+    ship::Requirements shown() const;
+    /// Requirements from a file or a session: shown, and those of them a file can hold
+    /// (inForce) in force, with nothing to undo.
     void reset(const ship::Requirements& requirements);
 
     /// The window's Ctrl+Z and Ctrl+Shift+Z (see tuning::RequirementsUndo).
@@ -59,7 +63,8 @@ public:
     bool judging() const { return judge_.busy(); }
 
 signals:
-    /// The user changed the requirements (an edit, an undo or a redo).
+    /// The user changed the requirements (an edit, an undo or a redo), or only those shown
+    /// (to some not in force).
     void edited();
     /// Verdicts came for ships asked for.
     void verdictsChanged();

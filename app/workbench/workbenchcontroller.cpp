@@ -376,7 +376,7 @@ ship::Session WorkbenchController::session() const
 {
     ship::Session session = history_.toSession(dialogFigures());
     session.name = shipName_->name();
-    session.requirements = requirements_->current();
+    session.requirements = requirements_->shown(); // as the panel shows them, in force or not
     return session;
 }
 

@@ -97,9 +97,10 @@ TEST(Requirements, BadOnesAreRefusedSayingWhatIsWrong)
         std::string error;
         EXPECT_FALSE(ship::parse(shipText(std::string(R"("requirements": )") + c.requirements), error));
         EXPECT_EQ(error, c.message);
-        // A session's requirements are read the same way; there a bound with neither side is
-        // a row of the panel still being filled in (kept, below).
-        if (std::string_view(c.requirements) == R"({"offset": {}})")
+        // A session's requirements are read the same way; there a bound with neither side or
+        // min above max is a row of the panel still being filled in (kept, below).
+        if (std::string_view(c.requirements) == R"({"offset": {}})" ||
+            std::string_view(c.requirements) == R"({"r_min": {"min": 5, "max": 1}})")
             continue;
         error.clear();
         EXPECT_FALSE(ship::parse(R"({"format": "trevalo-session", "version": 1, "requirements": )" +
@@ -189,6 +190,44 @@ TEST(Requirements, ABoundWithNeitherSideIsLeftOutOfAShipFileAndKeptInASession)
         ASSERT_TRUE(restored && restored->session) << error << "\n" << *sessionText;
         EXPECT_EQ(restored->session->requirements, r) << *sessionText;
     }
+}
+
+// The panel's rows not in force (typed as 1e999, min above max) are kept in a session as
+// shown, a side not finite as the word its figures use; a ship file refuses them.
+TEST(Requirements, ASessionKeepsBoundsNotInForceAsShown)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const Requirements r = make({{Column::CaptureTime, {{}, inf}},
+                                 {Column::RMin, {-inf, std::numeric_limits<double>::quiet_NaN()}},
+                                 {Column::Offset, {0.5, 0.25}},
+                                 {Column::Wobble, {{}, 0.05}}},
+                                true, {}, {2.0});
+    ship::Session session;
+    session.requirements = r;
+    std::string error;
+    const auto text = ship::writeSession(session, error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find(R"("capture_time": {"max": "inf"})"), std::string::npos) << *text;
+    EXPECT_NE(text->find(R"("r_min": {"min": "-inf", "max": "nan"})"), std::string::npos) << *text;
+    const auto back = ship::parse(*text, error);
+    ASSERT_TRUE(back && back->session) << error << "\n" << *text;
+    EXPECT_EQ(back->session->requirements, r);
+    const auto again = ship::writeSession(*back->session, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(*again, *text);
+    // In force: the rows a file can hold.
+    EXPECT_EQ(r.inForce(), make({{Column::Wobble, {{}, 0.05}}}, true, {}, {2.0}));
+
+    ship::Ship s;
+    s.requirements = r;
+    EXPECT_FALSE(ship::writeShip(s, error));
+    EXPECT_EQ(error, "requirements: max is not finite for 'capture_time'");
+    // A ship file takes no word for a bound; a session no other word.
+    EXPECT_FALSE(ship::parse(shipText(R"("requirements": {"period": {"max": "inf"}})"), error));
+    EXPECT_EQ(error, "requirements: 'period' max is \"inf\", not a number");
+    EXPECT_FALSE(ship::parse(R"({"format": "trevalo-session", "version": 1, "requirements": {"period": {"max": "infinity"}}})",
+                             error));
+    EXPECT_EQ(error, "requirements: 'period' max is \"infinity\", not a number");
 }
 
 TEST(Requirements, WhatAFileCannotHoldIsNotWritten)

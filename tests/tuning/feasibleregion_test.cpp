@@ -1,11 +1,13 @@
 #include "tuning/feasibleregion.h"
 
 #include "analysis/requirementcheck.h"
+#include "tuning/shipverdict.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -176,4 +178,53 @@ TEST(FeasibleRegion, AlongTheLineInEachAxisScale)
     EXPECT_EQ(tuning::alongLine(map, from, to, 1).maxSpeed, 10000);
     EXPECT_DOUBLE_EQ(tuning::axisPosition(map.up, 1000), 0.5);
     EXPECT_TRUE(std::isnan(tuning::axisPosition(map.up, -1)));
+}
+
+// A map shaded by Delta alone, and a Delta factor of 2 that doubles every capture time (the
+// made-up ship's scales with Delta): of the three cells shaded as passing only (0, 0) passes
+// with the factor too. From the failing corner the nearest shaded cell, (1, 0), is struck,
+// and the answer is (0, 0) moved along the line to the edge where 2 x Delta still passes.
+TEST(FeasibleRegion, NearestPassStrikesACellThatFailsAFactorAndGoesOnRunningNoShipTwice)
+{
+    const auto scaled = [](const motion::ShipFigures& f) {
+        analysis::Summary s = madeUp(f);
+        *s.captureTime *= f.delta;
+        return s;
+    };
+    analysis::Grid g = handMade();
+    for (analysis::Summary& s : g.cells)
+        s = scaled(s.figures);
+    ship::Requirements r = captureWithin25();
+    r.deltaFactors = {2};
+    const std::vector<bool> shaded = tuning::passingCells(g, passesFor(r));
+    ASSERT_EQ(std::count(shaded.begin(), shaded.end(), true), 3);
+
+    std::map<tuning::FiguresKey, int> onMap, withFactor;
+    std::vector<motion::ShipFigures> ranOnMap;
+    const auto counted = [&](std::map<tuning::FiguresKey, int>& runs) {
+        return [&runs, &onMap, &ranOnMap, scaled](const motion::ShipFigures& f) {
+            ++runs[tuning::figuresKey(f)];
+            if (&runs == &onMap)
+                ranOnMap.push_back(f);
+            return scaled(f);
+        };
+    };
+    const auto found = tuning::nearestPassEveryFactor(g, shaded, at(4, 300), r, counted(onMap), counted(withFactor));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->refined);
+    EXPECT_NEAR(found->figures.agility, 1.25 / (1 + std::log10(found->figures.maxSpeed / 100)), 2e-3);
+    EXPECT_TRUE(analysis::holds(r, scaled(analysis::withDeltaFactor(found->figures, 2))));
+    for (const auto* runs : {&onMap, &withFactor})
+        for (const auto& [key, count] : *runs)
+            EXPECT_EQ(count, 1);
+    // The struck cell's line towards (4, 300) is not searched: one crossing search a search,
+    // from the cell that passes. On that line (Agility 2 to 4, MaxSpeed 100 to 300 by
+    // ratio) lies no ship run but (4, 300) itself.
+    for (const motion::ShipFigures& f : ranOnMap) {
+        SCOPED_TRACE(testing::Message() << f.agility << " " << f.maxSpeed);
+        const double t = (f.agility - 2) / 2;
+        const bool onStruckLine = t > 0 && t < 1 && std::abs(std::log(f.maxSpeed / 100) / std::log(3) - t) < 1e-9;
+        EXPECT_FALSE(onStruckLine);
+    }
+    EXPECT_LE(onMap.size(), 70u); // 66: the ship at (4, 300), 8 samples and their narrowing, the shortest figures
 }

@@ -8,9 +8,11 @@
 #include "tests/app/map/mapfixture.h"
 #include "tuning/feasibleregion.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,12 @@ TEST_F(MapRequirementsTest, ASearchIsCancelledWhenTheMapChangesOrClosesAndTheFie
          "Nearest passing ship cancelled: the map changed"},
         {"the map closed", [&] { map->hide(); }, "Nearest passing ship cancelled: the map was closed"},
         {"the button, as Cancel", [&] { button->click(); }, "Nearest passing ship cancelled"},
+        {"Escape in the map's window",
+         [&] {
+             QApplication::setActiveWindow(map);
+             QTest::keyClick(map, Qt::Key_Escape);
+         },
+         "Nearest passing ship cancelled"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 using testsupport::waitUntil;
 using namespace std::chrono_literals;
@@ -285,4 +287,54 @@ TEST_F(Requirements, SaveRefusesRequirementsShownButNotInForceNamingTheRow)
     ASSERT_TRUE(dlg.saveFigures(path));
     std::string error;
     EXPECT_EQ(ship::readFile(QFile::encodeName(path).toStdString(), error)->ship.requirements, captureWithin(25));
+}
+
+// "Save session as..." and the autosave keep the panel as shown: a row not in force (a
+// bound typed as 1e999, min above max) comes back as it was, still not in force.
+TEST_F(Requirements, ASessionKeepsThePanelAsShownWithRowsNotInForce)
+{
+    bench->setRequirements(captureWithin(20));
+    int changes = 0;
+    QObject::connect(bench, &WorkbenchController::changed, bench, [&changes] { ++changes; });
+    setBound(0, 2, "1e999");
+    ASSERT_EQ(bench->requirements(), captureWithin(20)); // the checks go on with 20
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(bench->session().requirements.bounds.at(0).bound.max, inf);
+    EXPECT_GT(changes, 0); // the autosave is told
+    EXPECT_TRUE(bench->unsaved());
+
+    // Session file -> panel -> session file, byte for byte.
+    ship::Session session = bench->session();
+    session.requirements.bounds = {{ship::Column::CaptureTime, {{}, inf}},
+                                   {ship::Column::RMin, {-inf, std::numeric_limits<double>::quiet_NaN()}},
+                                   {ship::Column::Offset, {0.5, 0.25}},
+                                   {ship::Column::Wobble, {{}, 0.05}}};
+    session.requirements.deltaFactors = {2};
+    std::string error;
+    const auto text = ship::writeSession(session, error);
+    ASSERT_TRUE(text) << error;
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "session.json", QByteArray::fromStdString(*text));
+    if (bench->unsaved())
+        testsupport::whenShown<QMessageBox>([](QMessageBox* box) { box->done(QMessageBox::Discard); });
+    ASSERT_TRUE(dlg.openFile(path));
+    // Shown as they were, told as not in force, and only the row a file can hold in force.
+    EXPECT_EQ(panel->table()->rowCount(), 4);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->table()->cellWidget(0, 2))->text(), "1e999");
+    EXPECT_TRUE(panel->problem().contains("not in force")) << panel->problem().toStdString();
+    EXPECT_EQ(bench->requirements(), session.requirements.inForce());
+    const QString again = dir.filePath("again.json");
+    QString failure;
+    ASSERT_TRUE(bench->saveSessionTo(again, failure)) << failure.toStdString();
+    EXPECT_EQ(readAll(again).toStdString(), *text);
+
+    // The words a session uses read as those bounds when typed too; text that is no number
+    // (no session holds it) leaves the session the requirements in force.
+    bench->setRequirements(captureWithin(20));
+    setBound(0, 2, "inf");
+    EXPECT_EQ(bench->session().requirements.bounds.at(0).bound.max, inf);
+    setBound(0, 2, "nan");
+    EXPECT_TRUE(std::isnan(*bench->session().requirements.bounds.at(0).bound.max));
+    setBound(0, 2, "abc");
+    EXPECT_EQ(bench->session().requirements, captureWithin(20));
 }

@@ -588,31 +588,34 @@ TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
     const QStringList both{dir.filePath("autosave.json"), dir.filePath("autosave-2.json")};
 
     // One question about both, each row with what it holds and the ship's name.
-    Answers answers({"Restore"});
-    auto next = start(dir.path());
-    ASSERT_TRUE(settled(*next));
-    ASSERT_EQ(answers.asked.size(), 1) << answers.asked.join('\n').toStdString();
-    EXPECT_EQ(answers.asked[0].count("2 entries"), 2) << answers.asked[0].toStdString();
-    EXPECT_EQ(answers.asked[0].count("Kestrel"), 1) << answers.asked[0].toStdString();
-    ASSERT_EQ(answers.listed.size(), 1);
-    QStringList listed = answers.listed[0];
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, both);
-    // The one restored (the newest) is the one this program now writes; the other is left
-    // as it was, for the next start.
-    const QString restored = next->sessionStore()->path();
-    EXPECT_EQ(restored, answers.listed[0].value(0));
-    const bool secondRestored = restored == dir.filePath("autosave-2.json");
-    EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
-    const auto other = readSession(secondRestored ? both[0] : both[1]);
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->current.mass, secondRestored ? 1.201179 : 3);
-    next->reject();
+    {
+        Answers answers({"Restore"});
+        auto next = start(dir.path());
+        ASSERT_TRUE(settled(*next));
+        ASSERT_EQ(answers.asked.size(), 1) << answers.asked.join('\n').toStdString();
+        EXPECT_EQ(answers.asked[0].count("2 entries"), 2) << answers.asked[0].toStdString();
+        EXPECT_EQ(answers.asked[0].count("Kestrel"), 1) << answers.asked[0].toStdString();
+        ASSERT_EQ(answers.listed.size(), 1);
+        QStringList listed = answers.listed[0], sorted = both;
+        std::sort(listed.begin(), listed.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(listed, sorted);
+        // The one restored (the newest) is the one this program now writes; the other is left
+        // as it was, for the next start.
+        const QString restored = next->sessionStore()->path();
+        EXPECT_EQ(restored, answers.listed[0].value(0));
+        const bool secondRestored = restored == dir.filePath("autosave-2.json");
+        EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
+        const auto other = readSession(secondRestored ? both[0] : both[1]);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->current.mass, secondRestored ? 1.201179 : 3);
+        next->reject();
+    }
 
     Answers again({});
     auto last = start(dir.path());
     ASSERT_TRUE(settled(*last));
-    ASSERT_EQ(again.listed.size(), 1);
+    ASSERT_EQ(again.listed.size(), 1) << again.asked.join('\n').toStdString();
     EXPECT_EQ(again.listed[0].size(), 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/analysis/analysiswindow.h"
+#include "app/workbench/keptsessionsbox.h"
 #include "app/workbench/sessionstore.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "display/drawing.h"
@@ -16,14 +17,11 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -168,34 +166,18 @@ void CKeshDlg::offerKeptSessions()
         QMessageBox::warning(this, tr("Last session"),
                              tr("The last session could not be read: %1\nTrevalo starts fresh.").arg(line));
     QString restored;
-    // A session given on the command line is the one wanted; the kept ones wait.
-    for (std::size_t i = 0; i < kept.size() && !startup_.session && !isDestroyed(); ++i) {
-        const SessionStore::Kept& k = kept[i];
-        QMessageBox box(QMessageBox::Question, windowTitle(), tr("Restore the last session?"),
-                        QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("restoreSession"));
-        const std::size_t n = k.session.history.size();
-        const QString entries = n == 0   ? tr("the fields' figures")
-                                : n == 1 ? tr("1 entry")
-                                         : tr("%1 entries").arg(n);
-        box.setInformativeText(tr("It holds %1, kept %2 in %3.\nLater leaves it for the next start.")
-                                   .arg(entries, QLocale().toString(k.saved, QLocale::ShortFormat),
-                                        QDir::toNativeSeparators(k.path)));
-        QAbstractButton* restore = box.addButton(tr("Restore"), QMessageBox::AcceptRole);
-        QAbstractButton* fresh = box.addButton(tr("Start fresh"), QMessageBox::DestructiveRole);
-        // Escape (or closing the box) decides nothing: the session waits for the next start.
-        box.setEscapeButton(box.addButton(tr("Later"), QMessageBox::RejectRole));
-        box.setDefaultButton(qobject_cast<QPushButton*>(restore));
-        box.exec();
-        if (box.clickedButton() == restore && !isDestroyed()) {
+    // A session given on the command line is the one wanted; the kept ones wait. Several
+    // are asked about at once, so that none is left unasked behind another.
+    if (!kept.empty() && !startup_.session && !isDestroyed()) {
+        const KeptAnswer answer = askAboutKeptSessions(kept, windowTitle(), this);
+        const SessionStore::Kept& k = kept[answer.chosen];
+        if (answer.choice == KeptAnswer::Restore && !isDestroyed()) {
             restored = k.path;
             setFigures(k.session.current);
             openSession(k.session, false); // kept, not saved: opening another asks first
-            break;
+        } else if (answer.choice == KeptAnswer::StartFresh) {
+            store_->discard(k.path);
         }
-        if (box.clickedButton() != fresh)
-            break;
-        store_->discard(k.path);
     }
     store_->settle(restored);
 }

@@ -1,5 +1,10 @@
 #include "platform/placement.h"
 
+#include "platform/surfacewindow.h"
+
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace platform {
@@ -85,6 +90,20 @@ Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, 
         room.contains(moved.window) && !moved.window.intersects(movedControls))
         return moved;
     return inPlace;
+}
+
+std::optional<DialogFrame> dialogFrame(const QWidget& dialog)
+{
+    const QScreen* screen = dialog.screen();
+    if (!screen)
+        return std::nullopt;
+    DialogFrame d{screen->availableGeometry(), dialog.frameGeometry(), dialog.width(), {}};
+    d.margins = d.frame.size() - dialog.geometry().size();
+    for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const SurfaceWindow*>(child) && !child->isWindow())
+            d.controlsLeft = std::min(d.controlsLeft, child->x());
+    d.controlsLeft += dialog.geometry().left() - d.frame.left();
+    return d;
 }
 
 } // namespace platform

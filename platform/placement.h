@@ -4,6 +4,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <optional>
+
+class QWidget;
+
 namespace platform {
 
 /// Where the dialog and a window opened beside it go on the screen.
@@ -48,5 +52,18 @@ PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int contro
 /// `window` is the window's frame, the other arguments as above; its height stays.
 Placement widenBeside(const QRect& room, const QRect& dialog, int controlsLeft, const QRect& window, int extra,
                       int least, int gap);
+
+/// The dialog as a window opened beside it is placed against.
+struct DialogFrame {
+    QRect room;           ///< the available area of the dialog's screen
+    QRect frame;          ///< the dialog's frame
+    int controlsLeft = 0; ///< where its controls start, from its frame's left edge
+    QSize margins;        ///< what its frame adds to its size: a new window's frame is
+                          ///< not known before it first shows, so one like this is allowed
+};
+/// `dialog`'s frame, its screen's room and where its controls start: at its leftmost child
+/// but the graph surface, so that only the graph area may lie under a window beside it.
+/// Nothing when it has no screen. User-interface thread only.
+std::optional<DialogFrame> dialogFrame(const QWidget& dialog);
 
 } // namespace platform

@@ -231,17 +231,13 @@ bool AnalysisWindow::fieldsDifferNoteShown() const
 
 void AnalysisWindow::placeBeside(QWidget* dialog)
 {
-    const QScreen* screen = dialog->screen();
-    if (!screen)
+    const std::optional<platform::DialogFrame> d = platform::dialogFrame(*dialog);
+    if (!d)
         return;
-    const QRect room = screen->availableGeometry();
-    const QRect beside = dialog->frameGeometry();
-    // The window's own frame is not known before it is first shown: allow for one like
-    // the dialog's.
-    const QSize frame = beside.size() - dialog->geometry().size();
-    // Only the dialog's graph area may lie under this window when the screen is too small
-    // for both.
-    const int controlsLeft = dialogControlsLeft(dialog);
+    const QRect& room = d->room;
+    const QRect& beside = d->frame;
+    const QSize& frame = d->margins;
+    const int controlsLeft = d->controlsLeft;
     // The least the window needs with the workbench's panel folded away, and with it open
     // wide enough for the comparison table's first columns.
     QSize folded = scroll_->widget()->minimumSizeHint();
@@ -403,6 +399,8 @@ void AnalysisWindow::openMap()
 {
     if (!map_) {
         map_ = new MapView(dialog_, this);
+        if (dialog_)
+            map_->placeBeside(dialog_);
         map_->setShipName([this] { return workbench_->shipName(); });
         // The map judges its cells by the workbench's requirements, as they are edited.
         map_->requirements()->setRequirements(workbench_->requirements());

@@ -1,7 +1,6 @@
 #include "app/analysis/windowwidening.h"
 
 #include "platform/placement.h"
-#include "platform/surfacewindow.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -9,26 +8,18 @@
 #include <algorithm>
 #include <utility>
 
-int dialogControlsLeft(const QWidget* dialog)
-{
-    int left = dialog->width();
-    for (const QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow())
-            left = std::min(left, child->x());
-    return left + dialog->geometry().left() - dialog->frameGeometry().left();
-}
-
 int WindowWidening::widen(QWidget* window, QWidget* dialog, int extra, int least)
 {
     before_.reset();
     const QScreen* screen = window->screen();
-    if (!screen || !dialog || extra <= 0 || !window->isVisible() ||
+    const std::optional<platform::DialogFrame> d = dialog ? platform::dialogFrame(*dialog) : std::nullopt;
+    if (!screen || !d || extra <= 0 || !window->isVisible() ||
         (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return 0;
     const QRect frame = window->frameGeometry();
     const QSize margins = frame.size() - window->size();
-    const platform::Placement p = platform::widenBeside(screen->availableGeometry(), dialog->frameGeometry(),
-                                                        dialogControlsLeft(dialog), frame, extra, least, BesideGap);
+    const platform::Placement p = platform::widenBeside(screen->availableGeometry(), d->frame, d->controlsLeft, frame,
+                                                        extra, least, BesideGap);
     if (p.window == frame)
         return 0;
     const QPoint dialogWas = dialog->pos();

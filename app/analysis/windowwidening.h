@@ -11,10 +11,6 @@ class QWidget;
 /// Pixels between the dialog and a window beside it.
 constexpr int BesideGap = 8;
 
-/// Where the dialog's controls start, in pixels from its frame's left edge: at its leftmost
-/// child but the graph surface, which alone may lie under a window beside it.
-int dialogControlsLeft(const QWidget* dialog);
-
 /// Widens a window standing beside the dialog for a panel opened at its left edge, within
 /// the screen's available room and never over the dialog's controls (platform::widenBeside,
 /// which may move the dialog), and gives the width back when the panel folds, unless the

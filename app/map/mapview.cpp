@@ -3,6 +3,7 @@
 #include "app/map/mapcanvas.h"
 #include "app/map/maprequirements.h"
 #include "app/map/seekinput.h"
+#include "platform/placement.h"
 #include "run/fieldtext.h"
 #include "run/rundialog.h"
 
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int OutcomeCount = 10;
+constexpr QSize DefaultSize(980, 720);
+constexpr int Gap = 8; // between the dialog and the window beside it
 /// The figures a new map shows across and up.
 constexpr analysis::Figure DefaultAcross = analysis::Figure::Agility;
 constexpr analysis::Figure DefaultUp = analysis::Figure::MaxSpeed;
@@ -198,7 +201,7 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     layout->addWidget(canvas_, 1);
     layout->addWidget(waiting_);
     layout->addLayout(statusRow);
-    resize(980, 720);
+    resize(DefaultSize);
 
     const motion::ShipFigures now = dialog ? dialog->figures().motion() : motion::ShipFigures{};
     setDefaultRange(true, analysis::figureOf(now, DefaultAcross));
@@ -251,6 +254,19 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
 }
 
 MapView::~MapView() = default;
+
+void MapView::placeBeside(QWidget* dialog)
+{
+    const std::optional<platform::DialogFrame> d = platform::dialogFrame(*dialog);
+    if (!d)
+        return;
+    // Narrowed as far as its rows of controls allow, where the screen leaves no more.
+    const platform::Placement p = platform::placeBeside(d->room, d->frame, d->controlsLeft, DefaultSize + d->margins,
+                                                        minimumSizeHint() + d->margins, Gap);
+    dialog->move(p.dialog);
+    resize(p.window.size() - d->margins);
+    move(p.window.topLeft());
+}
 
 void MapView::showTargetUnit()
 {

@@ -67,6 +67,11 @@ public:
     MapView(run::RunDialog* dialog, QWidget* parent = nullptr);
     ~MapView() override;
 
+    /// Places the window beside `dialog` by the analysis window's rules (platform::placeBeside):
+    /// within the screen's available area, over the dialog's graph area at most, never over
+    /// its fields; the dialog moves where those rules move it.
+    void placeBeside(QWidget* dialog);
+
     /// The map shown (coarse or full), or null before the first has come.
     std::shared_ptr<const analysis::Grid> shown() const;
     /// Whether a computation is going on, or a change off the axes waits for the dialog's

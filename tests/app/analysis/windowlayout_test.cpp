@@ -1,6 +1,7 @@
 #include "app/analysis/figuresview.h"
 #include "app/analysis/frameratecheck.h"
 #include "app/analysis/plotsview.h"
+#include "app/map/mapview.h"
 #include "app/workbench/chartlegend.h"
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/pathplot.h"
@@ -55,6 +56,21 @@ bool fits(const QString& text, const QFont& font, int room, int margin)
         if (QFontMetrics(font).horizontalAdvance(line) + 2 * margin > room)
             return false;
     return true;
+}
+
+/// Counts the dialog's controls (the graph surface aside), expecting each within `room` and
+/// out from under `window`.
+int controlsUncovered(const CKeshDlg& dlg, const QRect& window, const QRect& room)
+{
+    int controls = 0;
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
+            ++controls;
+            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
+            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
+            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
+        }
+    return controls;
 }
 
 } // namespace
@@ -295,15 +311,7 @@ TEST_F(WindowLayout, OnTheScreenTheWindowLeavesTheFieldsUncoveredAndTheDesktopSi
     const QRect window = win->frameGeometry();
     EXPECT_TRUE(room.contains(dlg.frameGeometry()));
     EXPECT_TRUE(room.contains(window));
-    int controls = 0;
-    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
-            ++controls;
-            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
-            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
-            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
-        }
-    EXPECT_GE(controls, 10);
+    EXPECT_GE(controlsUncovered(dlg, window, room), 10);
     // The desktop holds the two side by side, the flight's drawing uncovered; there the
     // panel (wider than the room beside the dialog) waits for F9.
     if (room.width() >= 1920) {
@@ -387,4 +395,27 @@ TEST_F(WindowLayout, OnTheScreenF9WidensTheWindowForThePanelAndFoldingGivesItBac
     ASSERT_FALSE(win->workbenchOpen());
     EXPECT_EQ(win->size(), own);
     expectFieldsUncovered();
+}
+
+// The map (Ctrl+M in the window) is placed by the window's rules: on the screen, its
+// bottom too, and never over the dialog's fields.
+TEST_F(WindowLayout, OnTheScreenTheMapLeavesTheFieldsUncovered)
+{
+    const QRect room = dlg.screen()->availableGeometry();
+    if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
+        GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
+    win->openMap();
+    MapView* map = win->map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(waitUntil([map] { return map->isVisible(); }));
+    const QRect at = map->frameGeometry();
+    EXPECT_TRUE(room.contains(dlg.frameGeometry()));
+    EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_GE(controlsUncovered(dlg, at, room), 10);
+    // As large as it asks where the screen has room for it beside the dialog.
+    if (room.width() >= 1920) {
+        EXPECT_FALSE(at.intersects(dlg.frameGeometry()));
+        EXPECT_GE(at.height(), 720);
+    }
+    map->close();
 }

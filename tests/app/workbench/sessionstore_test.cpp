@@ -3,6 +3,7 @@
 // folder that cannot be written told once.
 #include "app/keshdlg.h"
 #include "app/analysis/analysiswindow.h"
+#include "app/workbench/keptsessionsbox.h"
 #include "app/workbench/sessionstore.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "res/resource.h"
@@ -11,10 +12,12 @@
 #include "tests/support/modal.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -34,8 +37,9 @@ using testsupport::waitUntil;
 namespace {
 
 /// Answers the modal boxes that come while it lives, in turn: a message box by clicking
-/// the button with the next text of `answers` (none left: its Escape button), a file
-/// dialog by choosing `saveAs`. Keeps what each box said.
+/// the button with the next text of `answers` (none left: its Escape button), the list of
+/// kept sessions the same way, "Restore:1" choosing its second row first, a file dialog by
+/// choosing `saveAs`. Keeps what each box said.
 class Answers {
 public:
     explicit Answers(std::deque<QString> answers, QString saveAs = {})
@@ -44,7 +48,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start(5);
     }
-    QStringList asked;  ///< object name, then the text and informative text
+    QStringList asked;  ///< object name, then the text and informative text (or rows)
+    QList<QStringList> listed; ///< the files each list of kept sessions showed, in its order
     int fileDialogs = 0;
 
 private:
@@ -64,6 +69,24 @@ private:
                 chosen->click();
             else
                 box->reject();
+        } else if (auto* list = qobject_cast<KeptSessionsBox*>(w)) {
+            QStringList rows, files;
+            for (int r = 0; r < list->list()->count(); ++r) {
+                rows << list->list()->item(r)->text();
+                files << list->list()->item(r)->data(Qt::UserRole).toString();
+            }
+            asked << list->objectName() + ": " + list->text() + " " + rows.join(" | ");
+            listed << files;
+            if (answers_.empty()) {
+                list->reject(); // Escape
+                return;
+            }
+            const QStringList answer = answers_.front().split(':');
+            answers_.pop_front();
+            list->list()->setCurrentRow(answer.value(1, "0").toInt());
+            for (QAbstractButton* b : list->buttons())
+                if (b->text() == answer[0])
+                    b->click();
         } else if (auto* files = qobject_cast<QFileDialog*>(w)) {
             ++fileDialogs;
             files->selectFile(saveAs_);
@@ -151,6 +174,27 @@ std::string newerSession(const char* note)
     std::string text = *ship::writeSession(one, why);
     text.replace(text.find("\"version\": 1"), 12, "\"version\": 7");
     return text;
+}
+
+/// Types `mass` into the dialog's field, the analysis window closed, and waits for it to settle.
+bool typeMass(CKeshDlg& dlg, const char* mass)
+{
+    testsupport::typeInto(dlg, IDC_MASS, mass);
+    return waitUntil([&] { return !dlg.figuresSettling(); });
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Writes `text` at `path`, last written at `when` (the order sessions are offered in).
+bool writeKeptAt(const QString& path, const QByteArray& text, const QDateTime& when)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() &&
+           file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
 int notKeptBoxes(CKeshDlg& dlg)
@@ -520,6 +564,86 @@ TEST(SessionKept, EverySlotHoldingASessionLeftForLaterStillLeavesThisRunAPlace)
     EXPECT_EQ(next.path(), dir.filePath(QStringLiteral("autosave-%1.json").arg(SessionStore::MaxInstances)));
 }
 
+// Each start that answers Later keeps its own session beside the one it was asked about:
+// the next start asks about them all in one question, newest first, and keeps every one it
+// does not restore for the start after, so no session is ever left unasked behind another.
+TEST(SessionKept, SessionsLeftForLaterAreAllOfferedInOneQuestion)
+{
+    QTemporaryDir made;
+    const QString two = made.filePath("autosave.json"), three = made.filePath("autosave-2.json");
+    {
+        Answers none({});
+        auto dlg = start(made.path());
+        ASSERT_TRUE(settled(*dlg));
+        ASSERT_TRUE(typeMass(*dlg, "2"));
+        dlg->reject(); // Escape
+        EXPECT_TRUE(none.asked.isEmpty());
+    }
+    {
+        Answers later({"Later"});
+        auto dlg = start(made.path());
+        ASSERT_TRUE(settled(*dlg));
+        ASSERT_EQ(later.asked.size(), 1);
+        EXPECT_EQ(dlg->sessionStore()->path(), three);
+        ASSERT_TRUE(typeMass(*dlg, "3"));
+        dlg->reject();
+    }
+    ASSERT_EQ(readSession(two)->current.mass, 2);
+    ASSERT_EQ(readSession(three)->current.mass, 3);
+
+    const struct {
+        const char* answer;
+        const char* mass;   ///< in the field afterwards
+        const char* writes; ///< the file this start keeps its session in
+        QStringList asksNext; ///< the files the next start offers
+    } cases[] = {
+        {"Later", "1.201179", "autosave-3.json", {"autosave-2.json", "autosave.json"}},
+        // The one restored is written again at the close, so it is the newest next time.
+        {"Restore", "3", "autosave-2.json", {"autosave-2.json", "autosave.json"}},
+        {"Restore:1", "2", "autosave.json", {"autosave.json", "autosave-2.json"}},
+        // Only the chosen one steps back; the other is asked about alone.
+        {"Start fresh", "1.201179", "autosave-2.json", {"autosave.json"}},
+        {"Start fresh:1", "1.201179", "autosave.json", {"autosave-2.json"}},
+    };
+    // The order goes by the files' times, set here however coarse the file system's clock.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeKeptAt(dir.filePath("autosave.json"), contents(two), now.addSecs(-3600)));
+        ASSERT_TRUE(writeKeptAt(dir.filePath("autosave-2.json"), contents(three), now.addSecs(-60)));
+        {
+            Answers answers({c.answer});
+            auto dlg = start(dir.path());
+            ASSERT_TRUE(settled(*dlg));
+            ASSERT_EQ(answers.asked.size(), 1) << answers.asked.join('\n').toStdString(); // nothing else
+            EXPECT_TRUE(answers.asked[0].startsWith("restoreSessions: Restore the last session? "))
+                << answers.asked[0].toStdString();
+            EXPECT_EQ(answers.asked[0].count("the fields' figures"), 2) << answers.asked[0].toStdString();
+            ASSERT_EQ(answers.listed.size(), 1);
+            EXPECT_EQ(answers.listed[0], QStringList({dir.filePath("autosave-2.json"), dir.filePath("autosave.json")}));
+            EXPECT_EQ(field(*dlg, IDC_MASS)->text(), c.mass);
+            EXPECT_EQ(dlg->sessionStore()->path(), dir.filePath(c.writes));
+            dlg->reject();
+        }
+        Answers escape({});
+        auto next = start(dir.path());
+        ASSERT_TRUE(settled(*next));
+        ASSERT_EQ(escape.asked.size(), 1) << escape.asked.join('\n').toStdString();
+        QStringList files;
+        for (const QString& name : c.asksNext)
+            files << dir.filePath(name);
+        if (files.size() > 1) {
+            ASSERT_EQ(escape.listed.size(), 1);
+            EXPECT_EQ(escape.listed[0], files);
+        } else {
+            EXPECT_TRUE(escape.asked[0].startsWith("restoreSession: ")) << escape.asked[0].toStdString();
+            EXPECT_TRUE(escape.asked[0].contains(QDir::toNativeSeparators(files[0]))) << escape.asked[0].toStdString();
+        }
+        next->reject();
+    }
+}
+
 TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
 {
     QTemporaryDir dir;
@@ -534,23 +658,44 @@ TEST(SessionKept, TwoProgramsAtOnceKeepTwoFilesAndBothAreOfferedNextTime)
         ASSERT_TRUE(openAnalysis(*second));
         ASSERT_TRUE(type(*first, IDC_AGILITY, "0.5"));
         ASSERT_TRUE(type(*second, IDC_MASS, "3"));
+        QTest::keyClicks(second->analysisWindow()->workbench()->shipNameEdit(), "Kestrel");
         first->reject();  // Escape
         second->accept(); // OK
     }
     ASSERT_EQ(readSession(dir.filePath("autosave.json"))->current.agility, 0.5);
     ASSERT_EQ(readSession(dir.filePath("autosave-2.json"))->current.mass, 3);
+    const QStringList both{dir.filePath("autosave.json"), dir.filePath("autosave-2.json")};
 
-    Answers answers({"Start fresh", "Restore"});
-    auto next = start(dir.path());
-    ASSERT_TRUE(settled(*next));
-    ASSERT_EQ(answers.asked.size(), 2);
-    EXPECT_TRUE(answers.asked[0].contains("autosave") && answers.asked[1].contains("autosave"));
-    // The one restored is the one this program now writes; the other has stepped back.
-    const QString restored = next->sessionStore()->path();
-    const bool secondRestored = restored == dir.filePath("autosave-2.json");
-    EXPECT_TRUE(secondRestored || restored == dir.filePath("autosave.json"));
-    EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
-    EXPECT_TRUE(QFile::exists(dir.filePath(secondRestored ? "autosave.previous.json" : "autosave-2.previous.json")));
+    // One question about both, each row with what it holds and the ship's name.
+    {
+        Answers answers({"Restore"});
+        auto next = start(dir.path());
+        ASSERT_TRUE(settled(*next));
+        ASSERT_EQ(answers.asked.size(), 1) << answers.asked.join('\n').toStdString();
+        EXPECT_EQ(answers.asked[0].count("2 entries"), 2) << answers.asked[0].toStdString();
+        EXPECT_EQ(answers.asked[0].count("Kestrel"), 1) << answers.asked[0].toStdString();
+        ASSERT_EQ(answers.listed.size(), 1);
+        QStringList listed = answers.listed[0], sorted = both;
+        std::sort(listed.begin(), listed.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(listed, sorted);
+        // The one restored (the newest) is the one this program now writes; the other is left
+        // as it was, for the next start.
+        const QString restored = next->sessionStore()->path();
+        EXPECT_EQ(restored, answers.listed[0].value(0));
+        const bool secondRestored = restored == dir.filePath("autosave-2.json");
+        EXPECT_EQ(field(*next, IDC_MASS)->text(), secondRestored ? "3" : "1.201179");
+        const auto other = readSession(secondRestored ? both[0] : both[1]);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->current.mass, secondRestored ? 1.201179 : 3);
+        next->reject();
+    }
+
+    Answers again({});
+    auto last = start(dir.path());
+    ASSERT_TRUE(settled(*last));
+    ASSERT_EQ(again.listed.size(), 1) << again.asked.join('\n').toStdString();
+    EXPECT_EQ(again.listed[0].size(), 2);
 }
 
 TEST(SessionKept, TheFileOfAProgramThatCrashedIsOfferedAgain)

@@ -113,8 +113,8 @@ RequirementsPanel::RequirementsPanel(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setToolTip(QStringLiteral("Bounds on the ship's settled figures: min <= value <= max, either left "
-                                      "empty for no bound. Every ship in the history and on the map is "
-                                      "checked against them."));
+                                      "empty for no bound; the offset's in percent of BaseOrbit, as the window "
+                                      "shows it. Every ship in the history and on the map is checked against them."));
 
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("addRequirement"));

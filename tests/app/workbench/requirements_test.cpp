@@ -339,14 +339,14 @@ TEST_F(Requirements, OffsetBoundsAreInPercentInTheWindowAndAFileKeepsItsBytes)
 TEST_F(Requirements, TheVerdictsSayTheOffsetsBoundInPercent)
 {
     ship::Requirements r;
-    r.bounds.push_back({ship::Column::Offset, {std::nullopt, 1e-6}});
+    r.bounds.push_back({ship::Column::Offset, {1e-6, 2e-6}}); // met by no offset of these figures
     bench->setRequirements(r);
     EXPECT_EQ(allCell(0), QString::fromUtf8("\u2717 fail"));
     const QTableWidgetItem* offset = bench->comparisonView()->item(allRow() - 1, 0);
     ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(bench->comparisonView()->verticalHeaderItem(allRow() - 1)->text(), "offset <= 0.0001 %");
-    EXPECT_TRUE(offset->toolTip().contains(" %, needs offset <= 0.0001 %")) << offset->toolTip().toStdString();
-    EXPECT_TRUE(bench->historyView()->item(0)->toolTip().contains("needs offset <= 0.0001 %"));
+    EXPECT_EQ(bench->comparisonView()->verticalHeaderItem(allRow() - 1)->text(), "0.0001 % <= offset <= 0.0002 %");
+    EXPECT_TRUE(offset->toolTip().contains(" %, needs 0.0001 % <= offset <= 0.0002 %")) << offset->toolTip().toStdString();
+    EXPECT_TRUE(bench->historyView()->item(0)->toolTip().contains("needs 0.0001 % <= offset <= 0.0002 %"));
 }
 
 // Opening a ship file over requirements typed in the panel puts the file's (here none) in

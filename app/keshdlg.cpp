@@ -276,7 +276,12 @@ bool CKeshDlg::openFile(const QString& path)
     shipUnknown_ = contents->ship.unknown;
     if (analysis_) {
         analysis_->workbench()->setShipName(shipName_);
-        analysis_->workbench()->setRequirements(requirements_);
+        // A ship file's requirements can be taken back with the window's Ctrl+Z, as its
+        // figures can; a session's come with its own history.
+        if (contents->session)
+            analysis_->workbench()->setRequirements(requirements_);
+        else
+            analysis_->workbench()->openRequirements(requirements_);
     }
     setFigures(contents->ship.figures);
     if (contents->session)

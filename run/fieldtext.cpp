@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/fieldtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -99,7 +100,42 @@ FieldNumber scan(std::basic_string_view<Char> text)
     return FieldNumber{negative ? -value : value, i};
 }
 
+template <typename Char>
+FieldNumber scanPercent(std::basic_string_view<Char> text)
+{
+    const FieldNumber number = scan(text);
+    if (number.length == 0)
+        return number;
+    // The grammar's number is plain ASCII once its leading white space is gone: a sign,
+    // digits with at most one full stop, an exponent.
+    std::string read;
+    for (std::size_t k = 0; k < number.length; ++k)
+        if (!isSpace(text[k]))
+            read += static_cast<char>(text[k]);
+    std::size_t k = 0;
+    std::string out;
+    if (k < read.size() && (read[k] == '+' || read[k] == '-'))
+        out += read[k++];
+    const std::size_t exponent = std::min(read.find_first_of("eEdD", k), read.size());
+    const std::string mantissa = read.substr(k, exponent - k);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::string whole = "00" + mantissa.substr(0, point);
+    const std::string fraction = point < mantissa.size() ? mantissa.substr(point + 1) : std::string();
+    out += whole.substr(0, whole.size() - 2) + "." + whole.substr(whole.size() - 2) + fraction + read.substr(exponent);
+    return FieldNumber{scan(std::string_view(out)).value, number.length};
+}
+
 } // namespace
+
+FieldNumber scanPercentNumber(std::u16string_view text)
+{
+    return scanPercent(text);
+}
+
+FieldNumber scanPercentNumber(std::string_view text)
+{
+    return scanPercent(text);
+}
 
 FieldNumber scanFieldNumber(std::u16string_view text)
 {

@@ -19,6 +19,14 @@ struct FieldNumber {
 FieldNumber scanFieldNumber(std::u16string_view text);
 FieldNumber scanFieldNumber(std::string_view text);
 
+/// Reads the longest prefix of `text` that is a number, as scanFieldNumber does, taken as a
+/// percentage: the value is the fraction it stands for, read from the text with its decimal
+/// point moved two places left, so that "1.2" gives the double nearest 0.012, exactly as
+/// "0.012" would (100 x 0.012 is not 1.2 in doubles, and 1.2 / 100 is not 0.012). Text
+/// work only, so every double's shortest percentage text reads back to it.
+FieldNumber scanPercentNumber(std::u16string_view text);
+FieldNumber scanPercentNumber(std::string_view text);
+
 /// A field's text as the dialog reads it: the number its prefix gives, 0.0 when none.
 inline double fieldTextToDouble(std::u16string_view text) { return scanFieldNumber(text).value; }
 inline double fieldTextToDouble(std::string_view text) { return scanFieldNumber(text).value; }

@@ -2,8 +2,10 @@
 
 #include "analysis/requirementcheck.h"
 #include "ship/shipfile.h"
+#include "tuning/figuretext.h"
 
 #include <bit>
+#include <cmath>
 
 namespace tuning {
 
@@ -19,11 +21,41 @@ std::string verdictWord(bool holds)
     return holds ? "\u2713 pass" : "\u2717 fail";
 }
 
+bool inPercent(ship::Column column)
+{
+    return column == ship::Column::Offset;
+}
+
+namespace {
+
+/// A value of `column` as the window shows it.
+std::string valueText(ship::Column column, double v)
+{
+    return inPercent(column) && std::isfinite(v) ? offsetText(v) : ship::numberText(v);
+}
+
+} // namespace
+
+std::string requirementText(const ship::ColumnBound& b)
+{
+    if (!inPercent(b.column))
+        return ship::requirementText(b);
+    const std::string name(ship::columnName(b.column));
+    const ship::Bound& x = b.bound;
+    if (x.min && x.max)
+        return valueText(b.column, *x.min) + " <= " + name + " <= " + valueText(b.column, *x.max);
+    if (x.min)
+        return name + " >= " + valueText(b.column, *x.min);
+    if (x.max)
+        return name + " <= " + valueText(b.column, *x.max);
+    return name;
+}
+
 std::vector<std::string> requirementTexts(const ship::Requirements& requirements)
 {
     std::vector<std::string> texts;
     for (const ship::ColumnBound& b : requirements.bounds)
-        texts.push_back(ship::requirementText(b));
+        texts.push_back(tuning::requirementText(b));
     if (requirements.settled)
         texts.push_back(ship::settledText(*requirements.settled));
     if (requirements.inside)
@@ -66,8 +98,11 @@ std::optional<ShipVerdict> judge(const ship::Requirements& requirements, const m
         v.holds = false;
         if (!row.failure.empty())
             row.failure += "; ";
-        // In the words of trevalo-trace --check's lines.
-        row.failure += verdict.columnText() + " = " + verdict.valueText() + ", needs " + verdict.requirementText();
+        // In the words of trevalo-trace --check's lines, an offset in percent.
+        const bool bound = verdict.kind == analysis::Verdict::Kind::Bound;
+        row.failure += verdict.columnText() + " = " +
+                       (bound && verdict.value ? valueText(verdict.bound.column, *verdict.value) : verdict.valueText()) +
+                       ", needs " + (bound ? tuning::requirementText(verdict.bound) : verdict.requirementText());
         if (verdict.factor != 1)
             row.failure += ", Delta x " + ship::numberText(verdict.factor);
     }

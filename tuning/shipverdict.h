@@ -17,7 +17,8 @@ struct RequirementRow {
     std::string requirement; ///< "capture_time <= 20", "settled", "not inside"
     bool holds = true;       ///< for every factor checked
     /// Each failing factor's value against the requirement, as trevalo-trace --check says
-    /// it: "capture_time = 25.3, needs capture_time <= 20, Delta x 2"; joined by "; ".
+    /// it: "capture_time = 25.3, needs capture_time <= 20, Delta x 2" (an offset in percent,
+    /// as the window shows it: "offset = 141.9 %, needs offset <= 50 %"); joined by "; ".
     /// Empty when it holds.
     std::string failure;
 };
@@ -36,7 +37,15 @@ FiguresKey figuresKey(const motion::ShipFigures& figures);
 /// The mark and the word of a verdict, never colour alone: "✓ pass" or "✗ fail".
 std::string verdictWord(bool holds);
 
-/// The requirements' texts in the order of ShipVerdict::rows.
+/// Whether the window shows `column` in percent: the offset, which files and trevalo-trace's
+/// lines keep as a fraction of BaseOrbit.
+bool inPercent(ship::Column column);
+
+/// A bound's requirement as the window says it: ship::requirementText with an offset's
+/// numbers in percent ("offset <= 150 %" for the file's "offset": {"max": 1.5}).
+std::string requirementText(const ship::ColumnBound& bound);
+
+/// The requirements' texts in the order of ShipVerdict::rows, as the window says them.
 std::vector<std::string> requirementTexts(const ship::Requirements& requirements);
 
 /// A Delta factor's run: the summary of `figures` (Delta already multiplied), none when it

@@ -108,6 +108,13 @@ void MapCanvas::setGrid(std::shared_ptr<const analysis::Grid> grid, bool coarse)
     rebuild();
 }
 
+void MapCanvas::setMessage(const QString& message)
+{
+    message_ = message;
+    if (!grid_)
+        update();
+}
+
 void MapCanvas::setColour(analysis::Outcome outcome)
 {
     colour_ = outcome;
@@ -220,7 +227,7 @@ void MapCanvas::draw(QPainter& p) const
     const QRect plot = plotRect();
     p.fillRect(rect(), palette().base());
     if (!grid_) {
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("Computing the map..."));
+        p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, message_);
         return;
     }
     const std::size_t nx = grid_->acrossValues.size(), ny = grid_->upValues.size();
@@ -324,28 +331,63 @@ void MapCanvas::drawAxes(QPainter& p, const QRect& plot) const
     p.restore();
 }
 
+namespace {
+
+QFont boldOf(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+QRect MapCanvas::scaleBar(const QFont& font, const QRect& plot) const
+{
+    // The heading on the plot's top line, then half a label's height and a gap, so that the
+    // label of the bar's top value stands clear below it.
+    const QFontMetrics heading(boldOf(font)), label(font);
+    const int top = plot.top() + heading.height() + label.height() / 2 + 6;
+    return QRect(plot.right() + 24, top, 22, std::max(plot.top() + plot.height() * 2 / 3 - top, 2));
+}
+
+std::vector<MapCanvas::ScaleText> MapCanvas::scaleTexts(const QFont& font) const
+{
+    if (!grid_)
+        return {};
+    const QRect plot = plotRect(), bar = scaleBar(font, plot);
+    const QFontMetrics fm(font), bm(boldOf(font));
+    const QString heading =
+        QString::fromLatin1(analysis::nameOf(colour_)) + (inPercent(colour_) ? QStringLiteral(" (%)") : QString());
+    std::vector<ScaleText> texts{{heading, QRect(bar.left(), plot.top(), bm.horizontalAdvance(heading) + 2, bm.height())}};
+    const auto barAt = [&](double v) { return bar.bottom() - (v - lo_) / (hi_ - lo_) * (bar.height() - 1); };
+    // No cell with a value: a scale would name values that are nowhere.
+    for (const double v : valued_ ? labelled(lo_, hi_, false, fm.height() + 2, barAt) : std::vector<double>{}) {
+        const QString text = outcomeNumber(colour_, v);
+        const int top = static_cast<int>(std::lround(barAt(v) - fm.height() / 2.0));
+        texts.push_back({text, QRect(bar.right() + 7, top, fm.horizontalAdvance(text) + 2, fm.height())});
+    }
+    return texts;
+}
+
 void MapCanvas::drawScale(QPainter& p, const QRect& plot) const
 {
     const QFontMetrics fm = p.fontMetrics();
     const QString column = QString::fromLatin1(analysis::nameOf(colour_));
-    const QString columnUnit = column + (inPercent(colour_) ? QStringLiteral(" (%)") : QString());
-    const QRect bar(plot.right() + 24, plot.top(), 22, plot.height() * 2 / 3);
-    QFont bold = p.font();
-    bold.setBold(true);
+    const QRect bar = scaleBar(p.font(), plot);
+    const std::vector<ScaleText> texts = scaleTexts(p.font());
     p.save();
-    p.setFont(bold);
-    p.drawText(QPointF(bar.left(), bar.top() - 2 + fm.ascent() - fm.height() + 2), columnUnit);
+    p.setFont(boldOf(p.font()));
+    p.drawText(texts.front().rect, Qt::AlignLeft | Qt::AlignVCenter, texts.front().text);
     p.restore();
     for (int y = 0; y < bar.height(); ++y)
-        p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1), viridis(y / static_cast<double>(bar.height() - 1)));
+        p.fillRect(QRect(bar.left(), bar.bottom() - y, bar.width(), 1), viridis(y / std::max(bar.height() - 1.0, 1.0)));
     p.setPen(palette().text().color());
     p.drawRect(bar);
-    const auto barAt = [&](double v) { return bar.bottom() - (v - lo_) / (hi_ - lo_) * (bar.height() - 1); };
-    // No cell with a value: a scale would name values that are nowhere.
-    for (const double v : valued_ ? labelled(lo_, hi_, false, fm.height() + 2, barAt) : std::vector<double>{}) {
-        const double y = barAt(v);
-        p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-        p.drawText(QPointF(bar.right() + 7, y + fm.ascent() / 2.0 - 1), outcomeNumber(colour_, v));
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        const QRect& r = texts[k].rect;
+        const int y = r.center().y();
+        p.drawLine(QPoint(bar.right(), y), QPoint(bar.right() + 4, y));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, texts[k].text);
     }
 
     // The legend.

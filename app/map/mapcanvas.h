@@ -4,6 +4,7 @@
 #include "analysis/seek.h"
 #include "motion/integrator.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -59,6 +60,21 @@ public:
     /// The outline of the region where all requirements hold, in cell coordinates.
     const std::vector<analysis::Segment>& outline() const { return outline_; }
 
+    /// What the canvas says while it has no map to draw: "Computing the map..." until one
+    /// comes, or why none can be.
+    void setMessage(const QString& message);
+    const QString& message() const { return message_; }
+
+    /// A text beside the colour bar and the rectangle it is drawn in.
+    struct ScaleText {
+        QString text;
+        QRect rect;
+    };
+    /// The colour bar's heading ("offset (%)"), then its labels from the bottom up, laid
+    /// out as draw() lays them out with `font`: the heading above the bar, clear of its top
+    /// label. None without a map.
+    std::vector<ScaleText> scaleTexts(const QFont& font) const;
+
     /// The rectangle the cells fill.
     QRect plotRect() const { return rect().adjusted(78, 14, -230, -52); }
     /// The cell (across, up) under a point, if any.
@@ -81,12 +97,15 @@ private:
     void rebuild();
     void drawAxes(QPainter& p, const QRect& plot) const;
     void drawScale(QPainter& p, const QRect& plot) const;
+    /// The colour bar, below its heading drawn with `font`.
+    QRect scaleBar(const QFont& font, const QRect& plot) const;
     /// Dims the failing cells and outlines the passing region.
     void drawRequirements(QPainter& p, const QRect& plot) const;
     /// The legend's lines for the requirements, from `y` down; returns the next line's y.
     int drawRequirementsLegend(QPainter& p, int x, int y) const;
 
     std::shared_ptr<const analysis::Grid> grid_;
+    QString message_ = QStringLiteral("Computing the map...");
     analysis::Outcome colour_ = analysis::Outcome::Offset;
     std::optional<double> target_;
     std::optional<motion::ShipFigures> cross_;

@@ -6,6 +6,7 @@
 #include "platform/placement.h"
 #include "run/fieldtext.h"
 #include "run/rundialog.h"
+#include "tuning/figuretext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,8 +151,9 @@ MapView::MapView(run::RunDialog* dialog, QWidget* parent)
     requirements_ = new MapRequirements(canvas_, dialog, [this](const QString& text) { note(text); }, this);
     auto* saveCsv = saveCsv_ = new QPushButton(QStringLiteral("Save map as CSV..."));
     saveCsv->setObjectName(QStringLiteral("saveCsv"));
+    auto* savePng = savePng_ = new QPushButton(QStringLiteral("Save map as PNG..."));
+    savePng->setObjectName(QStringLiteral("savePng"));
     showCsvReady();
-    auto* savePng = new QPushButton(QStringLiteral("Save map as PNG..."));
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setMaximumWidth(160);
@@ -346,8 +348,10 @@ void MapView::setDefaultRange(bool across, double v)
     const QSignalBlocker quiet(across ? acrossLog_ : upLog_);
     (across ? acrossLog_ : upLog_)->setChecked(v > 0);
     const double lo = v == 0 ? -1 : std::min(v / 4, v * 4), hi = v == 0 ? 1 : std::max(v / 4, v * 4);
-    (across ? acrossFrom_ : upFrom_)->setText(mapNumber(lo));
-    (across ? acrossTo_ : upTo_)->setText(mapNumber(hi));
+    // An infinity as the fields type it, so that it reads back as what it is.
+    const auto text = [](double x) { return std::isfinite(x) ? mapNumber(x) : QString::fromStdString(tuning::typedText(x)); };
+    (across ? acrossFrom_ : upFrom_)->setText(text(lo));
+    (across ? acrossTo_ : upTo_)->setText(text(hi));
 }
 
 void MapView::axisFigureChanged(bool across)
@@ -386,17 +390,28 @@ void MapView::restart()
     stale_ = false;
     const analysis::GridRequest wanted = request();
     QString error;
-    for (const analysis::Axis* a : {&wanted.across, &wanted.up})
-        if (const std::string e = analysis::axisError(*a); !e.empty())
-            error = QString::fromStdString(e);
-    if (wanted.across.figure == wanted.up.figure)
+    // Named with its range as the fields show it, so that the one to mend is plain.
+    const auto axisFault = [](const analysis::Axis& a, const QString& axis, const QLineEdit* from, const QLineEdit* to) {
+        const std::string e = analysis::axisError(a);
+        return e.empty() ? QString()
+                         : QStringLiteral("the %1 axis, %2 from %3 to %4: %5")
+                               .arg(axis, figureTitle(a.figure), from->text().trimmed(), to->text().trimmed(),
+                                    QString::fromStdString(e));
+    };
+    error = axisFault(wanted.across, QStringLiteral("Across"), acrossFrom_, acrossTo_);
+    if (error.isEmpty())
+        error = axisFault(wanted.up, QStringLiteral("Up"), upFrom_, upTo_);
+    if (error.isEmpty() && wanted.across.figure == wanted.up.figure)
         error = QStringLiteral("the two axes need different figures");
     if (!error.isEmpty()) {
         stopComputing();
         progress_->reset();
-        note(QStringLiteral("Cannot map: ") + error);
+        error = QStringLiteral("Cannot map: ") + error;
+        canvas_->setMessage(error); // where no map was shown yet, in place of "Computing"
+        note(error);
         return;
     }
+    canvas_->setMessage(QStringLiteral("Computing the map..."));
     note({});
     mapped_ = wanted.figures;
     // A range field left without a change, or the figures back to those of the map shown or
@@ -463,6 +478,9 @@ void MapView::gridDone(platform::JobRunner<analysis::Grid>::Outcome outcome)
 
 void MapView::showCsvReady()
 {
+    savePng_->setEnabled(shown() != nullptr);
+    savePng_->setToolTip(shown() ? QStringLiteral("Saves the map as a picture, with its colour bar and legend")
+                                 : QStringLiteral("Ready once a map is shown"));
     const bool ready = shown() && !shownCoarse_;
     saveCsv_->setEnabled(ready);
     saveCsv_->setToolTip(ready ? QStringLiteral("Saves each cell's summary as trevalo-trace --summary prints it")

@@ -199,6 +199,7 @@ private:
     QLabel* targetLabel_ = nullptr;
     QPushButton* seek_ = nullptr;
     QPushButton* saveCsv_ = nullptr;
+    QPushButton* savePng_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* waiting_ = nullptr;

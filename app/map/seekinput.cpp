@@ -35,23 +35,7 @@ QString shown(double v)
 
 double percentFieldFraction(const QString& text)
 {
-    const run::FieldNumber number = run::scanFieldNumber(utf16(text));
-    if (number.length == 0)
-        return 0;
-    // The grammar's number is plain ASCII once its leading white space is gone: a sign,
-    // digits with at most one full stop, an exponent.
-    const std::string read = text.left(static_cast<qsizetype>(number.length)).trimmed().toStdString();
-    std::size_t k = 0;
-    std::string out;
-    if (k < read.size() && (read[k] == '+' || read[k] == '-'))
-        out += read[k++];
-    const std::size_t exponent = std::min(read.find_first_of("eEdD", k), read.size());
-    const std::string mantissa = read.substr(k, exponent - k);
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::string whole = "00" + mantissa.substr(0, point);
-    const std::string fraction = point < mantissa.size() ? mantissa.substr(point + 1) : std::string();
-    out += whole.substr(0, whole.size() - 2) + "." + whole.substr(whole.size() - 2) + fraction + read.substr(exponent);
-    return run::scanFieldNumber(std::string_view(out)).value;
+    return run::scanPercentNumber(utf16(text)).value;
 }
 
 QString percentFieldText(double fraction)

@@ -2,6 +2,8 @@
 
 #include "run/fieldtext.h"
 #include "ship/shipfile.h"
+#include "tuning/figuretext.h"
+#include "tuning/shipverdict.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -27,16 +30,21 @@ QString text(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString boundText(const std::optional<double>& v)
+/// A bound as the row shows it; an offset's in percent, its shortest text with the decimal
+/// point moved, so that the row reads back to the very bound the file holds.
+QString boundText(const std::optional<double>& v, bool percent)
 {
-    return v ? QString::fromStdString(ship::numberText(*v)) : QString();
+    if (!v)
+        return {};
+    return QString::fromStdString(percent && std::isfinite(*v) ? tuning::percentText(*v) : ship::numberText(*v));
 }
 
-/// A number typed as the dialog reads a field; empty text is none. Text with no number at
-/// its start is refused rather than read as 0, as a bound of 0 is rarely meant. The words a
-/// session keeps a bound that is not finite as ("inf", "nan") read as that bound, which is
-/// then told as not in force, as 1e999 is.
-bool readNumber(const QString& typed, std::optional<double>& value)
+/// A number typed as the dialog reads a field (with `percent`, a percentage read as the
+/// fraction it stands for); empty text is none. Text with no number at its start is
+/// refused rather than read as 0, as a bound of 0 is rarely meant. The words a session
+/// keeps a bound that is not finite as ("inf", "nan") read as that bound, which is then
+/// told as not in force, as 1e999 is.
+bool readNumber(const QString& typed, std::optional<double>& value, bool percent = false)
 {
     const QString t = typed.trimmed();
     value.reset();
@@ -45,11 +53,25 @@ bool readNumber(const QString& typed, std::optional<double>& value)
     if ((value = ship::nonFiniteNamed(t.toLower().toStdString())))
         return true;
     const std::u16string s = t.toStdU16String();
-    const run::FieldNumber n = run::scanFieldNumber(s);
+    const run::FieldNumber n = percent ? run::scanPercentNumber(s) : run::scanFieldNumber(s);
     if (n.length == 0)
         return false;
     value = n.value;
     return true;
+}
+
+/// The unit of a row's bounds, said where the bounds are typed.
+void showUnit(QTableWidget* table, int row)
+{
+    const auto* column = qobject_cast<QComboBox*>(table->cellWidget(row, ColumnPart));
+    const bool percent = column && tuning::inPercent(static_cast<ship::Column>(column->currentIndex()));
+    for (int part : {MinPart, MaxPart})
+        if (auto* edit = qobject_cast<QLineEdit*>(table->cellWidget(row, part))) {
+            edit->setPlaceholderText(percent ? QStringLiteral("none (%)") : QStringLiteral("none"));
+            edit->setToolTip(percent ? QStringLiteral("In percent of BaseOrbit, as the window shows the offset "
+                                                      "(0.5 is half a percent); the file keeps the fraction")
+                                     : QString());
+        }
 }
 
 QComboBox* flagBox(const char* name, bool usual)
@@ -95,8 +117,8 @@ RequirementsPanel::RequirementsPanel(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setToolTip(QStringLiteral("Bounds on the ship's settled figures: min <= value <= max, either left "
-                                      "empty for no bound. Every ship in the history and on the map is "
-                                      "checked against them."));
+                                      "empty for no bound; the offset's in percent of BaseOrbit, as the window "
+                                      "shows it. Every ship in the history and on the map is checked against them."));
 
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("addRequirement"));
@@ -149,17 +171,24 @@ void RequirementsPanel::insertRow(const ship::ColumnBound& bound)
     const int row = table_->rowCount();
     table_->insertRow(row);
     auto* column = new QComboBox;
-    for (std::string_view name : ship::ColumnNames)
-        column->addItem(text(name));
+    for (std::size_t k = 0; k < ship::ColumnCount; ++k)
+        column->addItem(text(ship::ColumnNames[k]) +
+                        (tuning::inPercent(static_cast<ship::Column>(k)) ? QStringLiteral(" (%)") : QString()));
     column->setCurrentIndex(static_cast<int>(bound.column));
     table_->setCellWidget(row, ColumnPart, column);
-    connect(column, &QComboBox::currentIndexChanged, this, &RequirementsPanel::changed);
+    connect(column, &QComboBox::currentIndexChanged, this, [this, column] {
+        for (int r = 0; r < table_->rowCount(); ++r)
+            if (table_->cellWidget(r, ColumnPart) == column)
+                showUnit(table_, r);
+        changed();
+    });
+    const bool percent = tuning::inPercent(bound.column);
     for (Part part : {MinPart, MaxPart}) {
-        auto* edit = new QLineEdit(boundText(part == MinPart ? bound.bound.min : bound.bound.max));
-        edit->setPlaceholderText(QStringLiteral("none"));
+        auto* edit = new QLineEdit(boundText(part == MinPart ? bound.bound.min : bound.bound.max, percent));
         table_->setCellWidget(row, part, edit);
         connect(edit, &QLineEdit::editingFinished, this, &RequirementsPanel::changed);
     }
+    showUnit(table_, row);
     remove_->setEnabled(true);
 }
 
@@ -206,7 +235,7 @@ ship::Requirements RequirementsPanel::shown(std::string& error) const
         for (Part part : {MinPart, MaxPart}) {
             const auto* edit = qobject_cast<QLineEdit*>(table_->cellWidget(row, part));
             std::optional<double>& side = part == MinPart ? bound.bound.min : bound.bound.max;
-            if (!readNumber(edit->text(), side) && error.empty())
+            if (!readNumber(edit->text(), side, tuning::inPercent(bound.column)) && error.empty())
                 error = std::string(part == MinPart ? "min" : "max") + " '" + edit->text().trimmed().toStdString() +
                         "' of '" + std::string(ship::columnName(bound.column)) + "' is not a number";
         }

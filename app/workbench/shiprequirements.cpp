@@ -58,6 +58,15 @@ void ShipRequirements::reset(const ship::Requirements& requirements)
         changed();
 }
 
+bool ShipRequirements::replace(const ship::Requirements& requirements)
+{
+    panel_->setRequirements(requirements); // rows shown but not in force go too
+    if (!undo_.edit(requirements))
+        return false;
+    changed();
+    return true;
+}
+
 bool ShipRequirements::undo(const tuning::RequirementsUndo::FigureStep& figures)
 {
     return step(true, figures);

@@ -42,6 +42,11 @@ public:
     /// (inForce) in force, with nothing to undo.
     void reset(const ship::Requirements& requirements);
 
+    /// Requirements a ship file brings (none, for a file without them) over those in force:
+    /// in force and shown, a step the window's Ctrl+Z takes back as it takes back an edit.
+    /// False when they are the ones in force.
+    bool replace(const ship::Requirements& requirements);
+
     /// The window's Ctrl+Z and Ctrl+Shift+Z (see tuning::RequirementsUndo).
     bool undo(const tuning::RequirementsUndo::FigureStep& figures);
     bool redo(const tuning::RequirementsUndo::FigureStep& figures);

@@ -79,6 +79,10 @@ public:
     std::string requirementsNotInForce() const;
     /// Puts a file's requirements in force: nothing to undo, nothing left unsaved.
     void setRequirements(const ship::Requirements& requirements);
+    /// Puts the requirements of a ship file opened over the workbench in force (none for a
+    /// file without them): a step the window's Ctrl+Z takes back, so that requirements typed
+    /// before are not lost to the file.
+    void openRequirements(const ship::Requirements& requirements);
     /// The verdicts of the ships shown (ShipRequirements).
     ShipRequirements* shipRequirements() const { return requirements_; }
 

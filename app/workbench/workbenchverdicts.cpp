@@ -30,6 +30,14 @@ void WorkbenchController::setRequirements(const ship::Requirements& requirements
     emit changed();
 }
 
+void WorkbenchController::openRequirements(const ship::Requirements& requirements)
+{
+    if (!requirements_->replace(requirements))
+        return;
+    showVerdicts();
+    emit changed();
+}
+
 void WorkbenchController::showVerdicts()
 {
     const ship::Requirements& r = requirements_->current();

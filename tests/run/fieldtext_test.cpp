@@ -82,3 +82,27 @@ TEST(FieldText, HandlesAMegabyteOfDigits)
     text = "1." + std::string((1 << 20) - 2, '0');
     EXPECT_EQ(run::fieldTextToDouble(std::string_view(text)), 1.0);
 }
+
+// A percentage is read by moving the decimal point in the text, so the fraction is the
+// double nearest what was typed over 100, never 1/100 of a rounded double; the length
+// taken is the number's, as scanFieldNumber's.
+TEST(FieldText, APercentageIsReadAsTheFractionItStandsFor)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        double fraction;
+        std::size_t length;
+    } cases[] = {
+        {"7", 0.07, 1},          {"5", 0.05, 1},        {" 1.2%", 0.012, 4}, {"1e+310", 1e308, 6},
+        {"1e-298", 1e-300, 6},   {"1250", 12.5, 4},     {"-.5", -0.005, 3},  {"1e999", inf, 5},
+        {"", 0.0, 0},            {"abc", 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const run::FieldNumber n = run::scanPercentNumber(std::string_view(c.text));
+        EXPECT_EQ(n.value, c.fraction);
+        EXPECT_EQ(n.length, c.length);
+        EXPECT_EQ(run::scanPercentNumber(std::u16string_view(widen(c.text))).value, c.fraction);
+    }
+}

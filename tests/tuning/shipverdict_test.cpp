@@ -74,3 +74,41 @@ TEST(ShipVerdict, ACancelledRunGivesNoVerdictAndTheWordsCarryAMark)
     EXPECT_EQ(tuning::verdictWord(true), "\u2713 pass");
     EXPECT_EQ(tuning::verdictWord(false), "\u2717 fail");
 }
+
+// The window says an offset in percent, as it shows the offset everywhere: its bounds and
+// its failing values, the decimal point moved in the shortest text (no 100 x v rounding);
+// other columns as trevalo-trace --check says them.
+TEST(ShipVerdict, AnOffsetIsSaidInPercent)
+{
+    struct Case {
+        ship::Bound bound;
+        std::string requirement;
+    };
+    const Case cases[] = {
+        {{std::nullopt, 1.5}, "offset <= 150 %"},
+        {{0.07, std::nullopt}, "offset >= 7 %"},
+        {{0.001, 0.07}, "0.1 % <= offset <= 7 %"},
+        {{std::nullopt, 1e308}, "offset <= 1e+310 %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requirement);
+        EXPECT_EQ(tuning::requirementText({ship::Column::Offset, c.bound}), c.requirement);
+    }
+    EXPECT_EQ(tuning::requirementText({ship::Column::Wobble, {std::nullopt, 0.05}}), "wobble <= 0.05");
+    EXPECT_TRUE(tuning::inPercent(ship::Column::Offset));
+    EXPECT_FALSE(tuning::inPercent(ship::Column::Wobble));
+
+    ship::Requirements r;
+    r.bounds.push_back({ship::Column::Offset, {std::nullopt, 0.01}});
+    motion::ShipFigures f;
+    f.delta = 1;
+    analysis::Summary s = run(f);
+    s.offset = 0.07;
+    const auto v = tuning::judge(r, f, s, [](const motion::ShipFigures& g) { return std::optional(run(g)); });
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->rows.size(), 1u);
+    EXPECT_EQ(v->rows[0].requirement, "offset <= 1 %");
+    EXPECT_FALSE(v->rows[0].holds);
+    EXPECT_EQ(v->rows[0].failure, "offset = 7 %, needs offset <= 1 %");
+    EXPECT_EQ(tuning::requirementTexts(r), std::vector<std::string>{"offset <= 1 %"});
+}

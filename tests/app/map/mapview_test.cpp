@@ -482,3 +482,51 @@ TEST_F(Map, TheOffsetIsShownAndTypedInPercent)
     EXPECT_TRUE(told.endsWith(QStringLiteral("."))) << told.toStdString();
     EXPECT_EQ(told.count(QStringLiteral(" %")), 2) << told.toStdString();
 }
+
+// The colour bar's heading stands clear of its labels, the top one included, in every
+// colour the map can show (the offset's "(%)" makes it the widest).
+TEST_F(Map, TheColourBarsHeadingIsClearOfItsLabels)
+{
+    auto* canvas = qobject_cast<MapCanvas*>(map->canvasWidget());
+    ASSERT_NE(canvas, nullptr);
+    for (const analysis::Outcome colour : {analysis::Outcome::Offset, analysis::Outcome::Period, analysis::Outcome::RMean}) {
+        SCOPED_TRACE(analysis::nameOf(colour));
+        map->setColour(colour);
+        const std::vector<MapCanvas::ScaleText> texts = canvas->scaleTexts(canvas->font());
+        ASSERT_GE(texts.size(), 3u); // the heading and at least two labels
+        EXPECT_EQ(texts.front().text, QString::fromLatin1(analysis::nameOf(colour)) +
+                                          (colour == analysis::Outcome::Offset ? QStringLiteral(" (%)") : QString()));
+        EXPECT_GE(texts.front().rect.top(), 0); // inside the canvas
+        for (std::size_t k = 1; k < texts.size(); ++k)
+            EXPECT_FALSE(texts.front().rect.intersects(texts[k].rect))
+                << texts[k].text.toStdString() << " at y " << texts[k].rect.top() << ", heading to y "
+                << texts.front().rect.bottom();
+    }
+}
+
+// A map that cannot be computed (MaxSpeed 1e999: its range from a quarter to four times
+// it is infinite) says which axis and range, in the status line and in place of the map,
+// and offers no save while there is no map.
+TEST_F(Map, AMapThatCannotBeComputedSaysWhyAndOffersNoSave)
+{
+    type(IDC_MAXSPEED, "1e999");
+    MapView fresh(&dlg);
+    fresh.show();
+    const auto* status = fresh.findChild<QLabel*>(QStringLiteral("status"));
+    auto* canvas = qobject_cast<MapCanvas*>(fresh.canvasWidget());
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(fresh.busy());
+    EXPECT_EQ(fresh.shown(), nullptr);
+    const QString told = status->text();
+    EXPECT_TRUE(told.startsWith("Cannot map: the Up axis, MaxSpeed from 1e999 to 1e999: ")) << told.toStdString();
+    EXPECT_EQ(canvas->message(), told);
+    EXPECT_FALSE(fresh.findChild<QPushButton*>(QStringLiteral("saveCsv"))->isEnabled());
+    EXPECT_FALSE(fresh.findChild<QPushButton*>(QStringLiteral("savePng"))->isEnabled());
+
+    // Mended, the map comes and can be saved.
+    fresh.setAxes(axis(Figure::Agility, 0.2, 3, 5), axis(Figure::Mass, 0.5, 2, 4));
+    ASSERT_TRUE(waitUntil([&] { return fresh.shown() && !fresh.busy(); }));
+    EXPECT_TRUE(fresh.findChild<QPushButton*>(QStringLiteral("savePng"))->isEnabled());
+    EXPECT_TRUE(fresh.findChild<QPushButton*>(QStringLiteral("saveCsv"))->isEnabled());
+}

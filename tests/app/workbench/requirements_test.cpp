@@ -338,3 +338,97 @@ TEST_F(Requirements, ASessionKeepsThePanelAsShownWithRowsNotInForce)
     setBound(0, 2, "abc");
     EXPECT_EQ(bench->session().requirements, captureWithin(20));
 }
+
+// The window shows the offset in percent everywhere, its bounds too, while files keep the
+// fraction: the row reads and shows the percentage by moving the decimal point in the
+// shortest text, so a file opened and saved again keeps its bytes.
+TEST_F(Requirements, OffsetBoundsAreInPercentInTheWindowAndAFileKeepsItsBytes)
+{
+    QTemporaryDir dir;
+    struct Case {
+        double fraction; ///< as the file holds it
+        const char* shown;
+    };
+    const Case cases[] = {
+        {5, "500"}, {0.07, "7"}, {1e-300, "1e-298"}, {1e308, "1e+310"}, {12.5, "1250"}, {0.015, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ship::Requirements r;
+        r.bounds.push_back({ship::Column::Offset, {std::nullopt, c.fraction}});
+        bench->setRequirements(r);
+        const QString first = dir.filePath("first.json"), again = dir.filePath("again.json");
+        ASSERT_TRUE(dlg.saveFigures(first));
+        ASSERT_TRUE(dlg.openFile(first));
+        auto* column = qobject_cast<QComboBox*>(panel->table()->cellWidget(0, 0));
+        auto* max = qobject_cast<QLineEdit*>(panel->table()->cellWidget(0, 2));
+        ASSERT_NE(column, nullptr);
+        ASSERT_NE(max, nullptr);
+        EXPECT_EQ(column->currentText(), "offset (%)");
+        EXPECT_EQ(max->text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(max->toolTip().contains("percent")) << max->toolTip().toStdString();
+        // Typed again as shown: read back to the very bound, and saved byte for byte.
+        setBound(0, 2, "");
+        setBound(0, 2, c.shown);
+        EXPECT_TRUE(panel->problem().isEmpty()) << panel->problem().toStdString();
+        ASSERT_EQ(bench->requirements().bounds.size(), 1u);
+        EXPECT_TRUE(motion::sameBits(*bench->requirements().bounds[0].bound.max, c.fraction));
+        ASSERT_TRUE(dlg.saveFigures(again));
+        EXPECT_EQ(readAll(again), readAll(first));
+    }
+    // Typed: "5" is five percent, the fraction 0.05 exactly (not 5 / 100 in doubles).
+    setBound(0, 2, "5");
+    EXPECT_TRUE(motion::sameBits(*bench->requirements().bounds[0].bound.max, 0.05));
+    setBound(0, 2, "0.07");
+    EXPECT_TRUE(motion::sameBits(*bench->requirements().bounds[0].bound.max, 0.0007));
+    // Other columns keep their own unit.
+    bench->setRequirements(captureWithin(20));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->table()->cellWidget(0, 2))->text(), "20");
+}
+
+// The verdicts say the bound in percent beside the offset the window shows in percent: a
+// session's "offset" {"max": 1.5} is 150 %, which an offset of 141.9 % meets.
+TEST_F(Requirements, TheVerdictsSayTheOffsetsBoundInPercent)
+{
+    ship::Requirements r;
+    r.bounds.push_back({ship::Column::Offset, {1e-6, 2e-6}}); // met by no offset of these figures
+    bench->setRequirements(r);
+    EXPECT_EQ(allCell(0), QString::fromUtf8("\u2717 fail"));
+    const QTableWidgetItem* offset = bench->comparisonView()->item(allRow() - 1, 0);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(bench->comparisonView()->verticalHeaderItem(allRow() - 1)->text(), "0.0001 % <= offset <= 0.0002 %");
+    EXPECT_TRUE(offset->toolTip().contains(" %, needs 0.0001 % <= offset <= 0.0002 %")) << offset->toolTip().toStdString();
+    EXPECT_TRUE(bench->historyView()->item(0)->toolTip().contains("needs 0.0001 % <= offset <= 0.0002 %"));
+}
+
+// Opening a ship file over requirements typed in the panel puts the file's (here none) in
+// force, and the window's Ctrl+Z brings the typed ones back, as it brings back figures.
+TEST_F(Requirements, AShipFileOpenedOverTypedRequirementsIsTakenBackWithCtrlZ)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "plain.json", R"({"format": "trevalo-ship", "version": 1,
+        "figures": {"agility": 0.75}})");
+    panel->addRow();
+    setBound(0, 2, "30");
+    const ship::Requirements typed = bench->requirements();
+    ASSERT_EQ(typed.bounds.size(), 1u);
+    now += 10s;
+    ASSERT_TRUE(dlg.openFile(path));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(bench->requirements().empty());
+    EXPECT_EQ(panel->table()->rowCount(), 0);
+    // Back: the file's figures, then its requirements.
+    for (int k = 0; k < 2 && bench->requirements() != typed; ++k) {
+        press(Qt::CTRL | Qt::Key_Z);
+        ASSERT_TRUE(settled());
+    }
+    EXPECT_EQ(bench->requirements(), typed);
+    ASSERT_EQ(panel->table()->rowCount(), 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->table()->cellWidget(0, 2))->text(), "30");
+    EXPECT_NE(field(IDC_AGILITY)->text(), "0.75");
+    // And forward again to the file's.
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(bench->requirements().empty());
+}

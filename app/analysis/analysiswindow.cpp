@@ -11,6 +11,7 @@
 #include "app/workbench/comparisonview.h"
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
+#include "platform/paintpacer.h"
 #include "platform/placement.h"
 #include "platform/settings.h"
 #include "run/rundialog.h"
@@ -96,6 +97,13 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
             request(f);
     }, plots_->distanceChart(), plots_->speedChart());
     connect(plots_, &PlotsView::replotted, workbench_, &WorkbenchController::plotsReplotted);
+    // A result or the pins change all three plots at once: each is painted on an event-loop
+    // turn of its own, so that no key waits for all of them.
+    pacer_ = new platform::PaintPacer(this);
+    pacer_->add(plots_->distanceView());
+    pacer_->add(plots_->speedView());
+    pacer_->add(workbench_->pathPlot());
+    connect(workbench_, &WorkbenchController::pinsRedrawing, pacer_, &platform::PaintPacer::hold);
     files_->setShipName([this] { return workbench_->shipName(); });
     files_->setPathChart(workbench_->pathPlot()->chart());
     plots_->setWiden([overlay = workbench_->overlay()](const QChart* chart, AxisRange& time, AxisRange& values) {
@@ -448,6 +456,7 @@ void AnalysisWindow::resultReady(Runner::Outcome outcome)
 void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
 {
     shown_ = std::move(result);
+    pacer_->hold();
     figures_->showSummary(shown_->summary);
     frameRate_->showResult(*shown_);
     plots_->showResult(shown_);

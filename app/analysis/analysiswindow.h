@@ -24,6 +24,9 @@ class QScrollArea;
 class QSplitter;
 class WorkbenchController;
 
+namespace platform {
+class PaintPacer;
+}
 namespace run {
 class RunDialog;
 }
@@ -149,6 +152,7 @@ private:
     Compute compute_;
     FileActions* files_ = nullptr;
     WorkbenchController* workbench_ = nullptr;
+    platform::PaintPacer* pacer_ = nullptr;
     MapView* map_ = nullptr;
     QSplitter* split_ = nullptr; ///< the workbench's history and comparison beside the plots
     QAction* workbenchAction_ = nullptr; ///< opens and folds the workbench's panel (F9)

@@ -151,6 +151,16 @@ QChart* PlotsView::speedChart() const
     return speedView_->chart();
 }
 
+QWidget* PlotsView::distanceView() const
+{
+    return distanceView_;
+}
+
+QWidget* PlotsView::speedView() const
+{
+    return speedView_;
+}
+
 void PlotsView::replot()
 {
     if (!shown_)
@@ -204,8 +214,12 @@ void PlotsView::replot()
     const std::pair columns(plotColumns(*distanceView_->chart()), plotColumns(*speedView_->chart()));
     if (!r.series || drawn_ != shown_ || drawnSpan_ != span || drawnColumns_ != columns) {
         // A line that fills its plot from edge to edge is drawn one pixel wide (see linePen).
-        distanceSeries_->setPen(linePen(DistanceColour, 1.5, Qt::SolidLine, r.series ? r.series->distanceSweeps : 0));
-        speedSeries_->setPen(linePen(SpeedColour, 1.5, Qt::SolidLine, r.series ? r.series->speedSweeps : 0));
+        const double distanceSweeps = r.series ? r.series->distanceSweeps : 0;
+        const double speedSweeps = r.series ? r.series->speedSweeps : 0;
+        setLinePen(*distanceSeries_, linePen(DistanceColour, 1.5, Qt::SolidLine, distanceSweeps), distanceSweeps);
+        setLinePen(*speedSeries_, linePen(SpeedColour, 1.5, Qt::SolidLine, speedSweeps), speedSweeps);
+        smoothUnlessDense(*distanceView_->chart());
+        smoothUnlessDense(*speedView_->chart());
         distanceSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(distance, dTime.hi, EntryColumns)));
         speedSeries_->setProperty(WholePoints, QVariant::fromValue(thinAcross(speed, sTime.hi, EntryColumns)));
         distanceSeries_->replace(thinAcross(distance, dTime.hi, columns.first));

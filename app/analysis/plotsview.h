@@ -32,6 +32,8 @@ public:
     /// The distance and speed charts, for the workbench's overlays.
     QChart* distanceChart() const;
     QChart* speedChart() const;
+    QWidget* distanceView() const;
+    QWidget* speedView() const;
     /// Their legends, below each.
     ChartLegend* distanceLegend() const { return distanceLegend_; }
     ChartLegend* speedLegend() const { return speedLegend_; }

@@ -3,6 +3,8 @@
 #include "app/workbench/roundaxis.h"
 
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -28,6 +30,25 @@ QPen linePen(const QColor& color, qreal width, Qt::PenStyle style, double sweeps
     pen.setWidthF(sweeps > WidestSweeps ? std::min(width, 1.0) : width);
     pen.setStyle(style);
     return pen;
+}
+
+namespace {
+constexpr const char* DenseLine = "denseLine";
+}
+
+void setLinePen(QXYSeries& series, const QPen& pen, double sweeps)
+{
+    series.setPen(pen);
+    series.setProperty(DenseLine, sweeps > WidestSweeps);
+}
+
+void smoothUnlessDense(QChart& chart)
+{
+    const auto all = chart.series();
+    const bool dense = std::any_of(all.begin(), all.end(), [](const QAbstractSeries* s) { return s->property(DenseLine).toBool(); });
+    if (chart.scene())
+        for (QGraphicsView* view : chart.scene()->views())
+            view->setRenderHint(QPainter::Antialiasing, !dense);
 }
 
 int plotColumns(const QChart& chart)
@@ -66,7 +87,7 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
     const auto add = [](QChart* chart, const PinnedSeries& pin, double sweeps) {
         auto* s = new QLineSeries;
         s->setName(pin.name);
-        s->setPen(pinPen(pin.slot, 1.5, sweeps));
+        setLinePen(*s, pinPen(pin.slot, 1.5, sweeps), sweeps);
         // Points last: adding a series and attaching each axis draws its line each time.
         chart->addSeries(s);
         for (QAbstractAxis* axis : chart->axes())
@@ -77,6 +98,8 @@ void PinOverlay::setPins(std::vector<PinnedSeries> pins)
         distance_.append(add(distanceChart_, pin, pin.series ? pin.series->distanceSweeps : 0));
         speed_.append(add(speedChart_, pin, pin.series ? pin.series->speedSweeps : 0));
     }
+    smoothUnlessDense(*distanceChart_);
+    smoothUnlessDense(*speedChart_);
     thin();
     widenAxes();
 }

@@ -14,6 +14,7 @@
 
 class QChart;
 class QLineSeries;
+class QXYSeries;
 
 /// A pinned entry's colour and dash, by its pin slot (0 to 5): every view draws a pin the
 /// same way, so one legend reads for all of them. A line that goes across its plot more
@@ -29,6 +30,14 @@ constexpr double MostDashedSweeps = 100;
 /// times the time for the same band.
 QPen linePen(const QColor& color, qreal width, Qt::PenStyle style, double sweeps);
 constexpr double WidestSweeps = 100;
+
+/// Gives `series` its pen and remembers whether it goes across its plot more than
+/// WidestSweeps times.
+void setLinePen(QXYSeries& series, const QPen& pen, double sweeps);
+/// Smooths the drawing of `chart`'s views unless a line of it goes across its plot more
+/// than WidestSweeps times: smoothing such a band more than doubles its painting, which
+/// keeps the user's events waiting, and shows nothing more.
+void smoothUnlessDense(QChart& chart);
 
 /// How many pixel columns a series drawn in `chart` is thinned to: the chart's width (its
 /// plot's and its axes', known as soon as the view is resized, where the plot's own waits

@@ -221,6 +221,7 @@ void WorkbenchController::refresh()
     if (drawn != drawnPins_ || names != drawnNames_) {
         drawnPins_ = std::move(drawn);
         drawnNames_ = std::move(names);
+        emit pinsRedrawing();
         overlay_->setPins(pins);
         pathPlot_->setPins(pins);
     }

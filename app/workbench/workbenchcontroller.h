@@ -147,6 +147,8 @@ public:
 signals:
     /// The history, its pins or the entry shown have changed.
     void changed();
+    /// The pins' lines are about to be handed to every plot again.
+    void pinsRedrawing();
 
 private:
     /// Puts the figures the history's cursor moved to into the dialog and shows that entry;

@@ -14,6 +14,7 @@
 #include <QChartView>
 #include <QEvent>
 #include <QLineSeries>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <set>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -39,6 +43,11 @@ public:
 
     explicit DrawCounter(QWidget* window)
     {
+        // A zero timer fires only once the posted events have all been delivered: its
+        // firings part the stretches in which the thread answers no key or click.
+        turns_.setInterval(0);
+        connect(&turns_, &QTimer::timeout, this, [this] { ++turn_; });
+        turns_.start();
         for (QChartView* view : window->findChildren<QChartView*>()) {
             views_.push_back(view);
             view->viewport()->installEventFilter(this);
@@ -51,15 +60,32 @@ public:
         for (QChartView* view : views_)
             watch(view);
     }
-    void reset() { counts_.clear(); }
+    void reset()
+    {
+        counts_.clear();
+        paintTurns_.clear();
+    }
+    /// The most plots painted in one stretch without a break for the user's events.
+    std::size_t mostPlotsInAStretch() const
+    {
+        std::map<int, std::set<QString>> plots;
+        for (const auto& [turn, title] : paintTurns_)
+            plots[turn].insert(title);
+        std::size_t most = 0;
+        for (const auto& [turn, titles] : plots)
+            most = std::max(most, titles.size());
+        return most;
+    }
     const std::map<QString, Counts>& counts() const { return counts_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
             for (QChartView* view : views_)
-                if (view->viewport() == watched)
+                if (view->viewport() == watched) {
                     ++counts_[view->chart()->title()].paints;
+                    paintTurns_.emplace_back(turn_, view->chart()->title());
+                }
         return false;
     }
 
@@ -81,6 +107,9 @@ private:
 
     QList<QChartView*> views_;
     QHash<QObject*, bool> watched_;
+    QTimer turns_;
+    int turn_ = 0;
+    std::vector<std::pair<int, QString>> paintTurns_;
     std::map<QString, Counts> counts_;
 };
 
@@ -151,6 +180,44 @@ TEST_F(PlotUpdate, EachUpdateSetsEveryAxisOnceAndPaintsEachTimePlotOnce)
                 EXPECT_LE(c.paints, 1);
             }
         }
+    }
+}
+
+// A result or a change of the pins changes all three plots; each is painted in a stretch of
+// its own, so that a key typed meanwhile waits for one plot's painting, not for all of them.
+// A plot with a line that fills it from edge to edge (Delta 100: both time plots) is drawn
+// unsmoothed: smoothing more than doubles its painting and shows nothing more.
+TEST_F(PlotUpdate, APlotIsPaintedAStretchAndADenseLineUnsmoothed)
+{
+    const auto smoothed = [this] {
+        std::map<std::string, bool> s;
+        for (QChartView* view : win->findChildren<QChartView*>())
+            s[view->chart()->title().section(QLatin1Char(' '), 0, 0).toStdString()] = view->renderHints().testFlag(QPainter::Antialiasing);
+        return s;
+    };
+    const std::map<std::string, bool> allSmoothed{{"Distance", true}, {"Path", true}, {"Speed", true}};
+    drawn();
+    EXPECT_EQ(smoothed(), allSmoothed);
+    DrawCounter counter(win);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::map<std::string, bool> smoothed;
+    } cases[] = {
+        {"a result", [this] { enter(IDC_MASS, "2"); }, allSmoothed},
+        {"a pin", [this] { pinNewest(); }, allSmoothed},
+        {"a result whose speed fills its plot", [this] { enter(IDC_DELTA, "100"); }, {{"Distance", false}, {"Path", true}, {"Speed", false}}},
+        {"that result pinned", [this] { pinNewest(); }, {{"Distance", false}, {"Path", true}, {"Speed", false}}},
+        {"a result beside it", [this] { enter(IDC_DELTA, "1"); }, {{"Distance", false}, {"Path", true}, {"Speed", false}}},
+        {"that pin gone", [this] { bench->unpin(1); ASSERT_TRUE(settled()); }, allSmoothed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        counter.reset();
+        c.change();
+        drawn();
+        EXPECT_EQ(counter.mostPlotsInAStretch(), 1u);
+        EXPECT_EQ(smoothed(), c.smoothed);
     }
 }
 

@@ -1,0 +1,45 @@
+#include "platform/paintpacer.h"
+
+#include <QWidget>
+
+namespace platform {
+
+PaintPacer::PaintPacer(QObject* parent)
+    : QObject(parent)
+{
+    release_.setSingleShot(true);
+    release_.setInterval(0);
+    connect(&release_, &QTimer::timeout, this, &PaintPacer::releaseNext);
+}
+
+void PaintPacer::add(QWidget* widget)
+{
+    widgets_.append(widget);
+    next_ = widgets_.size();
+}
+
+void PaintPacer::hold()
+{
+    // Updates disabled, a widget's changes mark nothing to paint; enabled again, it is
+    // painted whole once.
+    for (const QPointer<QWidget>& w : widgets_)
+        if (w)
+            w->setUpdatesEnabled(false);
+    next_ = 0;
+    release_.start();
+}
+
+void PaintPacer::releaseNext()
+{
+    while (next_ < widgets_.size()) {
+        const QPointer<QWidget> w = widgets_[next_++];
+        if (w && !w->updatesEnabled()) {
+            w->setUpdatesEnabled(true);
+            break;
+        }
+    }
+    if (holding())
+        release_.start();
+}
+
+} // namespace platform

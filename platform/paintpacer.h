@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QWidget;
+
+namespace platform {
+
+/// Spreads the repaints of a window's costly widgets over event-loop turns. A change that
+/// touches several of them would otherwise paint them all in one stretch (each chart scene
+/// that flushes its changes paints the whole window at once), keeping the user's keys and
+/// clicks waiting for the sum. hold() stops their painting while they are changed; they
+/// are then let paint one a turn, in the order they were added, keeping what they showed
+/// until then.
+class PaintPacer : public QObject {
+    Q_OBJECT
+public:
+    explicit PaintPacer(QObject* parent = nullptr);
+
+    /// Paces `widget` too; it is let paint after those added before it.
+    void add(QWidget* widget);
+    /// Holds every paced widget's painting from now; lets them paint one a turn after the
+    /// current event.
+    void hold();
+    /// Whether any paced widget is held still.
+    bool holding() const { return next_ < widgets_.size(); }
+
+private:
+    void releaseNext();
+
+    QList<QPointer<QWidget>> widgets_;
+    qsizetype next_ = 0;
+    QTimer release_;
+};
+
+} // namespace platform

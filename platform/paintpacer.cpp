@@ -18,8 +18,10 @@ void PaintPacer::add(QWidget* widget)
     next_ = widgets_.size();
 }
 
-void PaintPacer::hold()
+void PaintPacer::hold(std::function<void()> then)
 {
+    if (then)
+        work_.push_back(std::move(then));
     // Updates disabled, a widget's changes mark nothing to paint; enabled again, it is
     // painted whole once.
     for (const QPointer<QWidget>& w : widgets_)
@@ -29,8 +31,24 @@ void PaintPacer::hold()
     release_.start();
 }
 
+void PaintPacer::finish()
+{
+    while (!work_.empty()) {
+        const std::function<void()> work = std::move(work_.front());
+        work_.pop_front();
+        work();
+    }
+}
+
 void PaintPacer::releaseNext()
 {
+    if (!work_.empty()) {
+        const std::function<void()> work = std::move(work_.front());
+        work_.pop_front();
+        work();
+        release_.start();
+        return;
+    }
     while (next_ < widgets_.size()) {
         const QPointer<QWidget> w = widgets_[next_++];
         if (w && !w->updatesEnabled()) {

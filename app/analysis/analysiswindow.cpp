@@ -103,7 +103,7 @@ AnalysisWindow::AnalysisWindow(run::RunDialog* dialog)
     pacer_->add(plots_->distanceView());
     pacer_->add(plots_->speedView());
     pacer_->add(workbench_->pathPlot());
-    connect(workbench_, &WorkbenchController::pinsRedrawing, pacer_, &platform::PaintPacer::hold);
+    connect(workbench_, &WorkbenchController::pinsRedrawing, pacer_, [this] { pacer_->hold(); });
     files_->setShipName([this] { return workbench_->shipName(); });
     files_->setPathChart(workbench_->pathPlot()->chart());
     plots_->setWiden([overlay = workbench_->overlay()](const QChart* chart, AxisRange& time, AxisRange& values) {
@@ -229,7 +229,7 @@ QString AnalysisWindow::figureText(const QString& name) const
 bool AnalysisWindow::busy() const
 {
     // A settling edit is waited for only where it will be analysed (see figuresChanged).
-    return analysis_.busy() || (dialog_ && dialog_->figuresSettling() && !running_ && isVisible());
+    return analysis_.busy() || (dialog_ && dialog_->figuresSettling() && !running_ && isVisible()) || pacer_->holding();
 }
 
 bool AnalysisWindow::fieldsDifferNoteShown() const
@@ -456,13 +456,25 @@ void AnalysisWindow::resultReady(Runner::Outcome outcome)
 void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
 {
     shown_ = std::move(result);
-    pacer_->hold();
+    // The plots are held from here and painted a turn each; the history, the table and the
+    // path plot take the result on a turn of their own before them, with the fields as they
+    // are now: a key pressed meanwhile waits for a part of the work, not for all of it.
+    std::optional<ship::Figures> fields;
+    if (dialog_ && !dialog_->runFigures())
+        fields = dialog_->figures();
+    pacer_->hold([this, analysed = Analysed{shown_->figures, shown_->summary, shown_->series}, fields] {
+        workbench_->resultShown(analysed, fields);
+        emit updated();
+    });
     figures_->showSummary(shown_->summary);
     frameRate_->showResult(*shown_);
     plots_->showResult(shown_);
-    workbench_->resultShown(Analysed{shown_->figures, shown_->summary, shown_->series});
     applyCursor();
-    emit updated();
+}
+
+void AnalysisWindow::finishPending()
+{
+    pacer_->finish();
 }
 
 void AnalysisWindow::runStarted(const motion::ShipFigures& figures)

@@ -115,16 +115,13 @@ std::size_t WorkbenchController::bytes() const
     return n;
 }
 
-void WorkbenchController::resultShown(const Analysed& result)
+void WorkbenchController::resultShown(const Analysed& result, const std::optional<ship::Figures>& fields)
 {
     current_ = result;
     // An analysis of the figures in the fields is a try; one of a selected entry is not,
     // and a run's figures were taken when it started.
-    if (dialog_ && !dialog_->runFigures()) {
-        const ship::Figures fields = dialog_->figures();
-        if (motion::sameBits(fields.motion(), current_->figures))
-            record(fields, true);
-    }
+    if (fields && motion::sameBits(fields->motion(), current_->figures))
+        record(*fields, true);
     attach(*current_);
     refresh();
 }

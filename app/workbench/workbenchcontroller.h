@@ -97,8 +97,9 @@ public:
     /// Bytes the history and the kept series hold, for the memory benchmark.
     std::size_t bytes() const;
 
-    /// The window shows `result` (of the fields, a run or a selected entry).
-    void resultShown(const Analysed& result);
+    /// The window shows `result` (of the fields, a run or a selected entry); `fields` are
+    /// the figures the dialog's fields held when it was shown, none during a run.
+    void resultShown(const Analysed& result, const std::optional<ship::Figures>& fields);
     /// The window's plots have been drawn again: widen them to the pins.
     void plotsReplotted();
 

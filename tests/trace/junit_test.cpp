@@ -70,8 +70,8 @@ TEST(JUnitReport, ASuitePerFileACasePerVerdictAndEverythingEscaped)
     fail.value = 35.4;
     fail.holds = false;
     const trace::CheckedFile files[] = {
-        {"ships/a&b <\"x\">'.json", "", {pass, fail}},
-        {"gone\x01\xff.json", "gone: No such file", {}},
+        {"ships/a&b <\"x\">'.json", "", {pass, fail}, {}},
+        {"gone\x01\xff.json", "gone: No such file", {}, {}},
     };
     EXPECT_EQ(trace::junitReport(files),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -242,11 +242,12 @@ std::string sessionError(const Requirements& r)
     return requirementsError(sound);
 }
 
-std::string requirementText(const ColumnBound& b)
+std::string requirementText(const ColumnBound& b, std::string (*valueText)(double))
 {
+    const auto text = valueText ? valueText : numberText;
     const std::string name(columnName(b.column));
     const Bound& x = b.bound;
-    const auto side = [](double v) { return std::isfinite(v) ? numberText(v) : std::string(nonFiniteWord(v)); };
+    const auto side = [text](double v) { return std::isfinite(v) ? text(v) : std::string(nonFiniteWord(v)); };
     if (x.min && x.max)
         return side(*x.min) + " <= " + name + " <= " + side(*x.max);
     if (x.min)

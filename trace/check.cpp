@@ -67,6 +67,11 @@ std::string passedOverText(const ship::ColumnBound& bound)
     return ship::requirementText(bound) + " is not in force (" + ship::boundError(bound.bound) + ")";
 }
 
+std::string passedOverLine(std::string_view file, const ship::ColumnBound& bound)
+{
+    return "SKIP " + oneLine(file) + ": " + passedOverText(bound) + "\n";
+}
+
 namespace {
 
 int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned jobs,
@@ -120,7 +125,7 @@ int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned 
         }
         for (const ship::ColumnBound& b : file.passedOver) {
             ++skipped;
-            wrote = wrote && print(out, "SKIP " + name + ": " + passedOverText(b) + "\n");
+            wrote = wrote && print(out, passedOverLine(file.name, b));
         }
         // Rows passed over alone leave nothing checked, which is said as plainly as a file
         // without requirements is: neither a pass nor a fail.

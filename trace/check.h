@@ -43,6 +43,9 @@ std::string verdictText(const analysis::Verdict& verdict);
 
 /// A bound passed over in words: "0.5 <= offset <= 0.1 is not in force (min above max)".
 std::string passedOverText(const ship::ColumnBound& bound);
+/// The line saying that `file`'s `bound` is passed over, not judged, as --check prints it and
+/// --summary's pass column tells it: "SKIP tuning.json: " and passedOverText, a line end.
+std::string passedOverLine(std::string_view file, const ship::ColumnBound& bound);
 
 /// The JUnit XML report of `files`: a testsuite per file (named by the file), a testcase per
 /// verdict named by verdictText, a failure naming it again for one that does not hold, a

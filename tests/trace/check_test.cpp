@@ -290,6 +290,36 @@ TEST(TraceRequire, AShipFilesOwnRequirementsGiveThePassColumnWithoutRequire)
     EXPECT_FALSE(lines(session.out)[0].ends_with(",pass")) << session.out;
 }
 
+// A --ship session's rows not in force are passed over by the pass column as by --check, and
+// said so on the error stream (the output is the CSV): a column of 1s must not read as
+// meeting a bound nobody can meet.
+TEST(TraceRequire, ThePassColumnSaysWhichRowsOfASessionItPassesOver)
+{
+    const testsupport::TempFile session(R"({"format": "trevalo-session", "version": 1, "history": [],
+        "requirements": {"offset": {"min": 0.5, "max": 0.1}, "capture_time": {"max": 30}}})");
+    const testsupport::CommandResult r = command({"--summary", "--ship", session.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "SKIP " + session.path + ": 0.5 <= offset <= 0.1 is not in force (min above max)\n");
+    const std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].ends_with(",pass")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with(",1")) << rows[1]; // capture time 29.4 <= 30, the offset row not judged
+
+    // Rows all passed over leave no pass column, and each is said; a plain trace, which has no
+    // pass column, says nothing.
+    const testsupport::TempFile onlyNotInForce(R"({"format": "trevalo-session", "version": 1, "history": [],
+        "requirements": {"capture_time": {"max": "-inf"}, "wobble": {"min": 1, "max": "nan"}, "r_min": {}}})");
+    const testsupport::CommandResult none = command({"--summary", "--ship", onlyNotInForce.path, "--agility", "1,2"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.err, "SKIP " + onlyNotInForce.path + ": capture_time <= -inf is not in force (max is not finite)\n" +
+                            "SKIP " + onlyNotInForce.path + ": 1 <= wobble <= nan is not in force (max is not a number)\n");
+    EXPECT_EQ(lines(none.out).size(), 3u);
+    EXPECT_FALSE(lines(none.out)[0].ends_with(",pass")) << none.out;
+    const testsupport::CommandResult trace = command({"--ship", session.path, "--frames", "2"});
+    EXPECT_EQ(trace.status, 0);
+    EXPECT_EQ(trace.err, "");
+}
+
 TEST(TraceRequire, OptionsThatDoNotGoTogetherAreRefused)
 {
     const testsupport::TempFile ship(R"({"format": "trevalo-ship", "version": 1})");

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,15 +147,10 @@ TEST_F(Report, OutputThatCannotBeWrittenIsAnErrorBesideEveryCheck)
     if (!full)
         GTEST_SKIP() << "no /dev/full here";
     const std::string report = (dir / "report.xml").string(), ship = (dir / "ship.json").string();
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&data, &size);
-    const std::vector<std::string_view> args = {"--check", ship, "--junit", report};
-    EXPECT_EQ(trace::runCommand(args, full, err), 2);
+    const testsupport::CommandResult r = testsupport::command({"--check", ship, "--junit", report}, full);
     std::fclose(full);
-    std::fclose(err);
-    const std::string message(data, size);
-    std::free(data);
+    EXPECT_EQ(r.status, 2);
+    const std::string& message = r.err;
     EXPECT_EQ(message.rfind("trevalo-trace: writing the output: ", 0), 0u) << message;
     const std::string text = readAll(report);
     EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

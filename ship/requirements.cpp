@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -55,8 +56,8 @@ bool readBound(const json& value, std::string_view name, Bound& bound, std::stri
         // A session keeps a side typed as 1e999 as the word its figures use.
         if (rows == Rows::Unfinished && side.is_string())
             kept = nonFiniteNamed(side.get_ref<const std::string&>());
-        else if (side.is_number())
-            kept = side.get<double>();
+        else
+            kept = numberIn(side);
         if (!kept) {
             error = inQuotes(name) + " " + key + " is " + shownJson(side) + ", not a number";
             return false;
@@ -95,7 +96,7 @@ bool readFactors(const json& value, std::vector<double>& factors, std::string& e
             error = "delta factor " + shownJson(f) + " is not a number";
             return false;
         }
-        factors.push_back(f.get<double>());
+        factors.push_back(*numberIn(f));
     }
     return true;
 }
@@ -116,7 +117,18 @@ std::string shownJson(const json& value)
 
 std::string jsonNumber(double value)
 {
-    return value == 0 && std::signbit(value) ? "-0.0" : numberText(value);
+    return numberText(value);
+}
+
+std::optional<double> numberIn(const json& value)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    // The parser keeps an integer written with a minus sign as a signed one, any other as
+    // unsigned: a signed 0 was written "-0".
+    if (value.is_number_integer() && !value.is_number_unsigned() && value.get<json::number_integer_t>() == 0)
+        return -0.0;
+    return value.get<double>();
 }
 
 namespace {
@@ -184,6 +196,14 @@ Requirements Requirements::inForce() const
     return kept;
 }
 
+std::vector<ColumnBound> Requirements::passedOver() const
+{
+    std::vector<ColumnBound> out;
+    std::copy_if(bounds.begin(), bounds.end(), std::back_inserter(out),
+                 [](const ColumnBound& b) { return !boundError(b.bound).empty(); });
+    return out;
+}
+
 std::string boundError(const Bound& bound)
 {
     for (const auto& [side, name] : {std::pair(&bound.min, "min"), std::pair(&bound.max, "max")})
@@ -227,12 +247,13 @@ std::string requirementText(const ColumnBound& b, std::string (*valueText)(doubl
     const auto text = valueText ? valueText : numberText;
     const std::string name(columnName(b.column));
     const Bound& x = b.bound;
+    const auto side = [text](double v) { return std::isfinite(v) ? text(v) : std::string(nonFiniteWord(v)); };
     if (x.min && x.max)
-        return text(*x.min) + " <= " + name + " <= " + text(*x.max);
+        return side(*x.min) + " <= " + name + " <= " + side(*x.max);
     if (x.min)
-        return name + " >= " + text(*x.min);
+        return name + " >= " + side(*x.min);
     if (x.max)
-        return name + " <= " + text(*x.max);
+        return name + " <= " + side(*x.max);
     return name;
 }
 

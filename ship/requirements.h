@@ -107,6 +107,10 @@ struct Requirements {
     /// (a session's row not filled in yet, which would pass anything) and those boundError
     /// finds wrong (a session keeps a row as the panel showed it).
     Requirements inForce() const;
+    /// The bounds inForce leaves out that do bound something: those boundError finds wrong
+    /// (min above max, a side not finite), which a session keeps as the panel showed them.
+    /// A row with neither side bounds nothing and is not among them.
+    std::vector<ColumnBound> passedOver() const;
     friend bool operator==(const Requirements&, const Requirements&) = default;
 };
 
@@ -128,8 +132,9 @@ std::string requirementsError(const Requirements& requirements);
 std::string sessionError(const Requirements& requirements);
 
 /// A requirement as --require writes it and trevalo-trace prints it: "capture_time <= 20",
-/// "r_min >= 90", "0.01 <= wobble <= 0.05" (numbers in their shortest exact text),
-/// "wobble" alone for a bound with neither side. With `valueText`, the bounds in its words
+/// "r_min >= 90", "0.01 <= wobble <= 0.05" (numbers in their shortest exact text, -0 as
+/// "-0"; a side not finite, as only a session holds, as nonFiniteWord's word), "wobble"
+/// alone for a bound with neither side. With `valueText`, the finite bounds in its words
 /// (the window shows an offset in percent).
 std::string requirementText(const ColumnBound& bound, std::string (*valueText)(double) = nullptr);
 /// The word a session file writes a number that is not finite as, JSON having no number

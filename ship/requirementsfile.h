@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 /// The "requirements" object of a ship or session file, and the JSON helpers it shares with
@@ -15,9 +16,13 @@ namespace ship {
 /// only: its text could be long, and dumping one nested a million deep would recurse.
 std::string shownJson(const nlohmann::json& value);
 
-/// A JSON number that reads back to exactly `value` (finite): numberText, but "-0.0" for -0,
-/// which "-0" would not give (it reads as the integer 0).
+/// A JSON number that numberIn reads back as exactly `value` (finite): its shortest text,
+/// numberText's, "-0" for -0.
 std::string jsonNumber(double value);
+
+/// The number `value` holds, none when it holds no number. "-0", which the parser keeps as
+/// the integer 0, is -0: a file's -0 comes back with its sign and its text.
+std::optional<double> numberIn(const nlohmann::json& value);
 
 /// Whether a bound with neither side, or one that boundError finds wrong (a side not finite,
 /// min above max), is a row still being filled in (a session keeps the workbench's panel as

@@ -127,12 +127,13 @@ bool readFigures(const json& object, std::string_view where, Figures& f, std::st
                     continue;
                 }
             }
-            if (!v->is_number()) {
+            const std::optional<double> number = numberIn(*v);
+            if (!number) {
                 error = std::string(where) + "figure \"" + std::string(info.key) + "\" is " + shownJson(*v) +
                         ", not a number";
                 return false;
             }
-            f.*motion::memberOf(field) = v->get<double>();
+            f.*motion::memberOf(field) = *number;
         }
     }
     return true;

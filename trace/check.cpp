@@ -34,6 +34,9 @@ void readJob(Job& job, const TraceOptions& options)
     }
     job.figures = contents->ship.figures.motion();
     job.requirements = contents->ship.requirements.inForce();
+    // A session keeps the panel's rows as shown, some not in force: said, so that a file
+    // whose requirements nobody can meet is not read as passing.
+    job.file.passedOver = contents->ship.requirements.passedOver();
     job.requirements.bounds.insert(job.requirements.bounds.end(), options.required.begin(), options.required.end());
     job.factors = job.requirements.checkedFactors();
     job.summaries.resize(job.factors.size());
@@ -57,6 +60,16 @@ std::string verdictText(const analysis::Verdict& v)
     if (v.factor != 1)
         text += ", Delta x " + ship::numberText(v.factor);
     return text;
+}
+
+std::string passedOverText(const ship::ColumnBound& bound)
+{
+    return ship::requirementText(bound) + " is not in force (" + ship::boundError(bound.bound) + ")";
+}
+
+std::string passedOverLine(std::string_view file, const ship::ColumnBound& bound)
+{
+    return "SKIP " + oneLine(file) + ": " + passedOverText(bound) + "\n";
 }
 
 namespace {
@@ -87,7 +100,7 @@ int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned 
         },
         nullptr, start);
 
-    std::size_t checked = 0, failed = 0, unreadable = 0, files = 0;
+    std::size_t checked = 0, failed = 0, skipped = 0, unreadable = 0, files = 0;
     bool wrote = true;
     std::vector<CheckedFile> outcomes;
     outcomes.reserve(work.size());
@@ -105,35 +118,46 @@ int check(const TraceOptions& options, std::FILE* out, std::FILE* err, unsigned 
             summaries.push_back({job.factors[k], &job.summaries[k]});
         file.verdicts = analysis::check(job.requirements, summaries);
         const std::string name = oneLine(file.name);
-        if (file.verdicts.empty())
-            wrote = wrote && print(out, "NONE " + name + ": no requirements\n");
         for (const analysis::Verdict& v : file.verdicts) {
             ++checked;
             failed += v.holds ? 0 : 1;
             wrote = wrote && print(out, (v.holds ? "PASS " : "FAIL ") + name + ": " + verdictText(v) + "\n");
         }
+        for (const ship::ColumnBound& b : file.passedOver) {
+            ++skipped;
+            wrote = wrote && print(out, passedOverLine(file.name, b));
+        }
+        // Rows passed over alone leave nothing checked, which is said as plainly as a file
+        // without requirements is: neither a pass nor a fail.
+        if (file.verdicts.empty())
+            wrote = wrote && print(out, "NONE " + name + (file.passedOver.empty() ? ": no requirements\n"
+                                                                                  : ": no requirements in force\n"));
         outcomes.push_back(std::move(file));
     }
     std::string count = plural(checked, "requirement", "requirements") + " checked in " +
                         plural(files, "file", "files") + ": " + std::to_string(checked - failed) + " pass, " +
                         std::to_string(failed) + " fail";
+    if (skipped)
+        count += ", " + std::to_string(skipped) + " skipped (not in force)";
     if (unreadable)
         count += "; " + plural(unreadable, "file", "files") + " could not be read";
     wrote = wrote && print(out, count + "\n") && std::fflush(out) == 0;
+    // Output that could not be written (a reader that stopped early) fails the run, but the
+    // checks were all done: the report keeps them beside the error.
+    std::string fault;
     if (!wrote) {
-        const std::string fault = std::string("writing the output: ") + std::strerror(errno);
+        fault = std::string("writing the output: ") + std::strerror(errno);
         std::fprintf(err, "trevalo-trace: %s\n", fault.c_str());
-        if (!options.junit.empty())
-            reportFault(options.junit, fault, err);
-        return BadInput;
     }
     if (!options.junit.empty()) {
         std::string error;
-        if (!replaceFile(options.junit, junitReport(outcomes), error)) {
+        if (!replaceFile(options.junit, junitReport(outcomes, fault), error)) {
             std::fprintf(err, "trevalo-trace: the JUnit report %s\n", error.c_str());
             return BadInput;
         }
     }
+    if (!fault.empty())
+        return BadInput;
     return unreadable ? BadInput : failed ? SomeFail : AllHold;
 }
 

@@ -3,6 +3,7 @@
 
 #include "analysis/requirementcheck.h"
 #include "platform/parallelfor.h"
+#include "ship/requirements.h"
 #include "trace/options.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ struct CheckedFile {
     std::string name;                         ///< as given on the command line
     std::string error;                        ///< why it could not be checked; empty when it was
     std::vector<analysis::Verdict> verdicts;  ///< for each Delta factor in turn, 1 first
+    /// The file's bounds passed over, not being in force (Requirements::passedOver).
+    std::vector<ship::ColumnBound> passedOver;
 };
 
 /// Exit statuses of --check.
@@ -38,14 +41,23 @@ int runCheck(const TraceOptions& options, std::FILE* out, std::FILE* err, unsign
 /// after it when its Delta factor is not 1.
 std::string verdictText(const analysis::Verdict& verdict);
 
-/// The JUnit XML report of `files`: a testsuite per file (named by the file), a testcase per
-/// verdict named by verdictText, a failure naming it again for one that does not hold, and
-/// for a file that could not be read a testcase "read" with an error.
-std::string junitReport(std::span<const CheckedFile> files);
+/// A bound passed over in words: "0.5 <= offset <= 0.1 is not in force (min above max)".
+std::string passedOverText(const ship::ColumnBound& bound);
+/// The line saying that `file`'s `bound` is passed over, not judged, as --check prints it and
+/// --summary's pass column tells it: "SKIP tuning.json: " and passedOverText, a line end.
+std::string passedOverLine(std::string_view file, const ship::ColumnBound& bound);
 
-/// The JUnit XML report of a run that could not check (a bad option, output that could not
-/// be written): one testcase "run" with an error saying `fault`, so that an earlier run's
-/// report is not read as this run's.
+/// The JUnit XML report of `files`: a testsuite per file (named by the file), a testcase per
+/// verdict named by verdictText, a failure naming it again for one that does not hold, a
+/// skipped testcase per bound passed over (named by passedOverText), and for a file that
+/// could not be read a testcase "read" with an error. With a `fault` (output that could not
+/// be written), a last testsuite "trevalo-trace --check" whose testcase "run" has an error
+/// saying it, so that the report says the run failed and still holds every check done.
+std::string junitReport(std::span<const CheckedFile> files, std::string_view fault = {});
+
+/// The JUnit XML report of a run that could not check (a bad option, no memory left):
+/// junitReport of no file with `fault`, so that an earlier run's report is not read as this
+/// run's.
 std::string junitErrorReport(std::string_view fault);
 
 /// Writes junitErrorReport(fault) as `path` (replaceFile); says on `err` when that fails.

@@ -78,6 +78,11 @@ int runCommand(std::span<const std::string_view> args, std::FILE* out, std::FILE
                 std::fprintf(err, "trevalo-trace: writing the output: %s\n", std::strerror(errno));
             return status == SeekStatus::Answered ? 0 : 1;
         }
+        // The pass column judges a --ship session's rows in force only: those passed over are
+        // said, as --check says them, so that a column of 1s is not read as meeting them.
+        if (o.summary)
+            for (const ship::ColumnBound& b : o.shipPassedOver)
+                std::fputs(passedOverLine(o.shipFile, b).c_str(), err);
         const bool ok = o.summary ? writeSummaries(o, out, jobs, platform::isTerminal(err) ? err : nullptr, start)
                                   : writeTrace(o, out, jobs, start);
         if (!ok) {

@@ -21,30 +21,44 @@ namespace {
 
 /// A testsuite's counts.
 struct Counts {
-    std::size_t tests = 0, failures = 0, errors = 0;
+    std::size_t tests = 0, failures = 0, errors = 0, skipped = 0;
     void add(const Counts& c)
     {
         tests += c.tests;
         failures += c.failures;
         errors += c.errors;
+        skipped += c.skipped;
     }
 };
 
 Counts countsOf(const CheckedFile& file)
 {
     if (!file.error.empty())
-        return {1, 0, 1};
+        return {1, 0, 1, 0};
     Counts c;
-    c.tests = file.verdicts.size();
+    c.tests = file.verdicts.size() + file.passedOver.size();
+    c.skipped = file.passedOver.size();
     for (const analysis::Verdict& v : file.verdicts)
         c.failures += v.holds ? 0 : 1;
     return c;
 }
 
-std::string countAttributes(const Counts& c)
+/// The counts as attributes; `skipped` (which a testsuites element may not have) when asked
+/// and not 0.
+std::string countAttributes(const Counts& c, bool skipped = false)
 {
     return " tests=\"" + std::to_string(c.tests) + "\" failures=\"" + std::to_string(c.failures) + "\" errors=\"" +
-           std::to_string(c.errors) + "\"";
+           std::to_string(c.errors) + "\"" +
+           (skipped && c.skipped ? " skipped=\"" + std::to_string(c.skipped) + "\"" : std::string());
+}
+
+/// A testcase of the suite `suite` named `name` (both as xmlText gives them) with an error
+/// of `type` saying `what`.
+std::string errorCase(const std::string& suite, const char* name, std::string_view what, const char* type)
+{
+    const std::string message = xmlText(what);
+    return "    <testcase classname=\"" + suite + "\" name=\"" + name + "\">\n      <error message=\"" + message +
+           "\" type=\"" + type + "\">" + message + "</error>\n    </testcase>\n";
 }
 
 } // namespace
@@ -78,7 +92,7 @@ std::string xmlText(std::string_view text)
     return platform::wellFormedText(escaped);
 }
 
-std::string junitReport(std::span<const CheckedFile> files)
+std::string junitReport(std::span<const CheckedFile> files, std::string_view fault)
 {
     Counts all;
     std::string body;
@@ -86,12 +100,9 @@ std::string junitReport(std::span<const CheckedFile> files)
         const Counts c = countsOf(file);
         all.add(c);
         const std::string name = xmlText(file.name);
-        body += "  <testsuite name=\"" + name + "\"" + countAttributes(c) + ">\n";
-        if (!file.error.empty()) {
-            const std::string error = xmlText(file.error);
-            body += "    <testcase classname=\"" + name + "\" name=\"read\">\n      <error message=\"" + error +
-                    "\" type=\"input\">" + error + "</error>\n    </testcase>\n";
-        }
+        body += "  <testsuite name=\"" + name + "\"" + countAttributes(c, true) + ">\n";
+        if (!file.error.empty())
+            body += errorCase(name, "read", file.error, "input");
         for (const analysis::Verdict& v : file.verdicts) {
             const std::string text = xmlText(verdictText(v));
             body += "    <testcase classname=\"" + name + "\" name=\"" + text + "\"";
@@ -101,20 +112,27 @@ std::string junitReport(std::span<const CheckedFile> files)
                 body += ">\n      <failure message=\"" + text + "\" type=\"requirement\">" + text +
                         "</failure>\n    </testcase>\n";
         }
+        for (const ship::ColumnBound& b : file.passedOver) {
+            const std::string text = xmlText(passedOverText(b));
+            body += "    <testcase classname=\"" + name + "\" name=\"" + text + "\">\n      <skipped message=\"" +
+                    text + "\"/>\n    </testcase>\n";
+        }
         body += "  </testsuite>\n";
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"trevalo-trace --check\"" +
-           countAttributes(all) + ">\n" + body + "</testsuites>\n";
+    const std::string run = "trevalo-trace --check";
+    if (!fault.empty()) {
+        const Counts c{1, 0, 1, 0};
+        all.add(c);
+        body += "  <testsuite name=\"" + run + "\"" + countAttributes(c) + ">\n" + errorCase(run, "run", fault, "input") +
+                "  </testsuite>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + run + "\"" + countAttributes(all) +
+           ">\n" + body + "</testsuites>\n";
 }
 
 std::string junitErrorReport(std::string_view fault)
 {
-    const std::string name = "trevalo-trace --check", message = xmlText(fault);
-    const std::string counts = countAttributes({1, 0, 1});
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts + ">\n" +
-           "  <testsuite name=\"" + name + "\"" + counts + ">\n" + "    <testcase classname=\"" + name +
-           "\" name=\"run\">\n      <error message=\"" + message + "\" type=\"input\">" + message +
-           "</error>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+    return junitReport({}, fault);
 }
 
 void reportFault(const std::string& path, const std::string& fault, std::FILE* err)

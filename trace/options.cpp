@@ -134,6 +134,8 @@ void declareOptions(CLI::App& app, Reading& r)
                    refuse(oneLine("option --ship: " + error));
                r.options.sweep = Sweep(contents->ship.figures.motion());
                r.options.shipRequirements = contents->ship.requirements.inForce();
+               r.options.shipFile = path;
+               r.options.shipPassedOver = contents->ship.requirements.passedOver();
            });
     std::vector<CLI::Option*> figureOptions;
     for (std::size_t k = 0; k < motion::FigureCount; ++k) {

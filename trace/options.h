@@ -80,7 +80,11 @@ struct TraceOptions {
     std::vector<std::string> files;          ///< the ship or session files --check reads
     std::vector<ship::ColumnBound> required; ///< --require's bounds, in the order given
     std::string junit;                       ///< --junit: the JUnit report's path; empty for none
-    ship::Requirements shipRequirements;     ///< --ship's file's (they judge the pass column too)
+    ship::Requirements shipRequirements;     ///< --ship's file's in force (they judge the pass column too)
+    std::string shipFile;                    ///< --ship's file as given; empty for none
+    /// --ship's file's bounds not in force (a session's rows as shown), which the pass column
+    /// passes over: Requirements::passedOver.
+    std::vector<ship::ColumnBound> shipPassedOver;
     bool help = false;
 };
 

@@ -141,7 +141,7 @@ TEST(Requirements, RoundTripThroughShipAndSessionFilesWithTheUnknownKeysAroundTh
     EXPECT_EQ(again->ship.unknown, unknown);
     EXPECT_EQ(again->ship.name, "Tuned");
     EXPECT_EQ(*ship::writeShip(again->ship, error), *written);
-    EXPECT_NE(written->find(R"("wobble": {"min": -0.0, "max": 0.05})"), std::string::npos) << *written;
+    EXPECT_NE(written->find(R"("wobble": {"min": -0, "max": 0.05})"), std::string::npos) << *written;
 
     ship::Session session;
     session.requirements = wanted;
@@ -155,6 +155,36 @@ TEST(Requirements, RoundTripThroughShipAndSessionFilesWithTheUnknownKeysAroundTh
     EXPECT_EQ(back->session->unknown, unknown);
     EXPECT_EQ(back->session->history.size(), 1u);
     EXPECT_EQ(back->ship.requirements, wanted); // what the dialog takes from a session
+}
+
+// A bound or figure written -0 keeps its sign and its text: the parser keeps "-0" as the
+// integer 0, which is read as -0, and -0 is written in its shortest text, "-0".
+TEST(Requirements, MinusZeroKeepsItsSignAndItsText)
+{
+    const std::string text = R"({"format": "trevalo-ship", "version": 1, "figures": {"mass": -0},
+        "requirements": {"offset": {"min": -1, "max": -0}, "r_min": {"min": -0}, "wobble": {"max": -0.0}}})";
+    std::string error;
+    const auto first = ship::parse(text, error);
+    ASSERT_TRUE(first) << error;
+    const Requirements wanted =
+        make({{Column::RMin, {-0.0, {}}}, {Column::Offset, {-1.0, -0.0}}, {Column::Wobble, {{}, -0.0}}});
+    EXPECT_EQ(first->ship.requirements, wanted); // compared bit for bit
+    EXPECT_TRUE(std::signbit(first->ship.figures.mass));
+    EXPECT_EQ(ship::requirementText(wanted.bounds[1]), "-1 <= offset <= -0");
+
+    const auto written = ship::writeShip(first->ship, error);
+    ASSERT_TRUE(written) << error;
+    for (const char* kept : {R"("mass": -0,)", R"("r_min": {"min": -0})", R"("offset": {"min": -1, "max": -0})",
+                             R"("wobble": {"max": -0})"})
+        EXPECT_NE(written->find(kept), std::string::npos) << kept << "\n" << *written;
+    const auto again = ship::parse(*written, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->ship.requirements, wanted);
+    EXPECT_EQ(*ship::writeShip(again->ship, error), *written);
+    // 0 and any other integer stay as they were.
+    const auto plain = ship::parse(shipText(R"("requirements": {"r_min": {"min": 0, "max": 7}})"), error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->ship.requirements, make({{Column::RMin, {0.0, 7.0}}}));
 }
 
 TEST(Requirements, AFileWithoutThemIsWrittenAsBefore)

@@ -48,6 +48,15 @@ protected:
             "requirements": {"capture_time": {}, "r_min": {"min": 100000}}})");
         write("onlyunfinished.json", R"({"format": "trevalo-session", "version": 1, "history": [],
             "requirements": {"capture_time": {}, "wobble": {}}})");
+        // Rows a session keeps not in force (min above max, a side not finite) are passed over
+        // aloud: a file holding a requirement nobody can meet must not read as passing.
+        write("minuszero.json", R"({"format": "trevalo-ship", "version": 1,
+            "requirements": {"r_min": {"min": -0}, "capture_time": {"min": -1, "max": -0}}})");
+        write("notinforce.json", R"({"format": "trevalo-session", "version": 1, "history": [],
+            "requirements": {"offset": {"min": 0.5, "max": 0.1}, "capture_time": {"max": 30}}})");
+        write("onlynotinforce.json", R"({"format": "trevalo-session", "version": 1, "history": [],
+            "requirements": {"offset": {"min": "nan", "max": "inf"}, "capture_time": {"max": "-inf"},
+                             "wobble": {}}})");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -121,6 +130,24 @@ TEST_F(CheckFiles, ExitStatusesAndLinesForPassingFailingAndBadFiles)
          ""},
         {"a session with only unfinished rows has none", {"onlyunfinished.json"}, 0,
          {"NONE {d}/onlyunfinished.json: no requirements", "0 requirements checked in 1 file: 0 pass, 0 fail"}, ""},
+        {"a bound of -0 keeps its sign", {"minuszero.json"}, 1,
+         {"FAIL {d}/minuszero.json: capture_time = 29.4, needs -1 <= capture_time <= -0",
+          "PASS {d}/minuszero.json: r_min = 12082.841111493426, needs r_min >= -0",
+          "2 requirements checked in 1 file: 1 pass, 1 fail"},
+         ""},
+        {"a session's row not in force beside one in force", {"notinforce.json"}, 0,
+         {"PASS {d}/notinforce.json: capture_time = 29.4, needs capture_time <= 30",
+          "SKIP {d}/notinforce.json: 0.5 <= offset <= 0.1 is not in force (min above max)",
+          "1 requirement checked in 1 file: 1 pass, 0 fail, 1 skipped (not in force)"},
+         ""},
+        {"a session whose rows are all not in force", {"onlynotinforce.json", "pass.json"}, 0,
+         {"SKIP {d}/onlynotinforce.json: capture_time <= -inf is not in force (max is not finite)",
+          "SKIP {d}/onlynotinforce.json: nan <= offset <= inf is not in force (min is not a number)",
+          "NONE {d}/onlynotinforce.json: no requirements in force",
+          "PASS {d}/pass.json: capture_time = 29.4, needs capture_time <= 30",
+          "PASS {d}/pass.json: settled = yes, needs settled", "PASS {d}/pass.json: inside = no, needs not inside",
+          "3 requirements checked in 2 files: 3 pass, 0 fail, 2 skipped (not in force)"},
+         ""},
         {"a bad --require", {"pass.json", "--require", "capture_tme<=20"}, 2, {},
          "trevalo-trace: option --require: 'capture_tme<=20': unknown column 'capture_tme'\n"},
         {"no file", {}, 2, {}, "trevalo-trace: option --check needs the files to check\n"},
@@ -261,6 +288,36 @@ TEST(TraceRequire, AShipFilesOwnRequirementsGiveThePassColumnWithoutRequire)
     const testsupport::CommandResult session = command({"--summary", "--ship", unfinished.path});
     ASSERT_EQ(session.status, 0) << session.err;
     EXPECT_FALSE(lines(session.out)[0].ends_with(",pass")) << session.out;
+}
+
+// A --ship session's rows not in force are passed over by the pass column as by --check, and
+// said so on the error stream (the output is the CSV): a column of 1s must not read as
+// meeting a bound nobody can meet.
+TEST(TraceRequire, ThePassColumnSaysWhichRowsOfASessionItPassesOver)
+{
+    const testsupport::TempFile session(R"({"format": "trevalo-session", "version": 1, "history": [],
+        "requirements": {"offset": {"min": 0.5, "max": 0.1}, "capture_time": {"max": 30}}})");
+    const testsupport::CommandResult r = command({"--summary", "--ship", session.path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "SKIP " + session.path + ": 0.5 <= offset <= 0.1 is not in force (min above max)\n");
+    const std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].ends_with(",pass")) << rows[0];
+    EXPECT_TRUE(rows[1].ends_with(",1")) << rows[1]; // capture time 29.4 <= 30, the offset row not judged
+
+    // Rows all passed over leave no pass column, and each is said; a plain trace, which has no
+    // pass column, says nothing.
+    const testsupport::TempFile onlyNotInForce(R"({"format": "trevalo-session", "version": 1, "history": [],
+        "requirements": {"capture_time": {"max": "-inf"}, "wobble": {"min": 1, "max": "nan"}, "r_min": {}}})");
+    const testsupport::CommandResult none = command({"--summary", "--ship", onlyNotInForce.path, "--agility", "1,2"});
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.err, "SKIP " + onlyNotInForce.path + ": capture_time <= -inf is not in force (max is not finite)\n" +
+                            "SKIP " + onlyNotInForce.path + ": 1 <= wobble <= nan is not in force (max is not a number)\n");
+    EXPECT_EQ(lines(none.out).size(), 3u);
+    EXPECT_FALSE(lines(none.out)[0].ends_with(",pass")) << none.out;
+    const testsupport::CommandResult trace = command({"--ship", session.path, "--frames", "2"});
+    EXPECT_EQ(trace.status, 0);
+    EXPECT_EQ(trace.err, "");
 }
 
 TEST(TraceRequire, OptionsThatDoNotGoTogetherAreRefused)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,15 +132,10 @@ TEST(TraceCommand, AHelpThatCannotBeWrittenSaysSo)
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full)
         GTEST_SKIP() << "no /dev/full here";
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* err = open_memstream(&data, &size);
-    const std::vector<std::string_view> args = {"--help"};
-    EXPECT_EQ(trace::runCommand(args, full, err), 1);
+    const testsupport::CommandResult r = testsupport::command({"--help"}, full);
     std::fclose(full);
-    std::fclose(err);
-    const std::string message(data, size);
-    std::free(data);
+    EXPECT_EQ(r.status, 1);
+    const std::string& message = r.err;
     EXPECT_EQ(message.rfind("trevalo-trace: writing the output: ", 0), 0u) << message;
     EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 }

@@ -70,4 +70,29 @@ os.close(write)
 assert status == 2, status
 root = ET.parse(work + "/piped.xml").getroot()
 assert root.get("name") != "an earlier run" and int(root.get("errors")) >= 1, ET.tostring(root)
+# Every check done is there, beside the error of the run.
+suites = root.findall("testsuite")
+assert [s.get("name") for s in suites] == [work + "/factors.json", "trevalo-trace --check"], ET.tostring(root)
+assert len(suites[0].findall("testcase")) == 6 and suites[1].find("testcase/error") is not None, ET.tostring(root)
 PY
+xmllint --noout --schema "$xsd" "$work/piped.xml"
+
+# A session's rows not in force are skipped cases, counted in their suite.
+cat > "$work/session.json" <<'SHIP'
+{"format": "trevalo-session", "version": 1, "history": [],
+ "requirements": {"offset": {"min": 0.5, "max": 0.1}, "wobble": {"max": "nan"}, "capture_time": {"max": 30}}}
+SHIP
+"$tool" --check "$work/session.json" --junit "$work/skipped.xml" > "$work/out.txt"
+xmllint --noout --schema "$xsd" "$work/skipped.xml"
+/usr/bin/python3 - "$work" <<'PY'
+import sys, xml.etree.ElementTree as ET
+work = sys.argv[1]
+suite = ET.parse(work + "/skipped.xml").getroot().find("testsuite")
+cases = suite.findall("testcase")
+skipped = [c.get("name") for c in cases if c.find("skipped") is not None]
+assert skipped == ["0.5 <= offset <= 0.1 is not in force (min above max)",
+                   "wobble <= nan is not in force (max is not a number)"], skipped
+assert [suite.get(k) for k in ("tests", "failures", "errors", "skipped")] == ["3", "0", "0", "2"], suite.attrib
+PY
+grep -c '^SKIP ' "$work/out.txt" | grep -qx 2
+tail -n 1 "$work/out.txt" | grep -qx '1 requirement checked in 1 file: 1 pass, 0 fail, 2 skipped (not in force)'

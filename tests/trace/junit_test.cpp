@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,8 +69,8 @@ TEST(JUnitReport, ASuitePerFileACasePerVerdictAndEverythingEscaped)
     fail.value = 35.4;
     fail.holds = false;
     const trace::CheckedFile files[] = {
-        {"ships/a&b <\"x\">'.json", "", {pass, fail}},
-        {"gone\x01\xff.json", "gone: No such file", {}},
+        {"ships/a&b <\"x\">'.json", "", {pass, fail}, {}},
+        {"gone\x01\xff.json", "gone: No such file", {}, {}},
     };
     EXPECT_EQ(trace::junitReport(files),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -94,6 +95,36 @@ TEST(JUnitReport, ASuitePerFileACasePerVerdictAndEverythingEscaped)
     EXPECT_EQ(trace::xmlText("a\nb\tc\rd"), "a&#10;b&#9;c&#13;d");
 }
 
+// A session's rows not in force are skipped cases; output that could not be written is an
+// error case of its own, after every case checked.
+TEST(JUnitReport, RowsPassedOverAreSkippedAndAFailedRunIsAnErrorBesideTheChecks)
+{
+    analysis::Verdict pass;
+    pass.bound = {ship::Column::CaptureTime, {{}, 30.0}};
+    pass.value = 29.4;
+    pass.holds = true;
+    const trace::CheckedFile files[] = {
+        {"session.json", "", {pass}, {{ship::Column::Offset, {0.5, 0.1}}}},
+    };
+    EXPECT_EQ(trace::junitReport(files, "writing the output: Broken pipe"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites name=\"trevalo-trace --check\" tests=\"3\" failures=\"0\" errors=\"1\">\n"
+              "  <testsuite name=\"session.json\" tests=\"2\" failures=\"0\" errors=\"0\" skipped=\"1\">\n"
+              "    <testcase classname=\"session.json\" name=\"capture_time = 29.4, needs capture_time &lt;= 30\"/>\n"
+              "    <testcase classname=\"session.json\" name=\"0.5 &lt;= offset &lt;= 0.1 is not in force (min above "
+              "max)\">\n"
+              "      <skipped message=\"0.5 &lt;= offset &lt;= 0.1 is not in force (min above max)\"/>\n"
+              "    </testcase>\n"
+              "  </testsuite>\n"
+              "  <testsuite name=\"trevalo-trace --check\" tests=\"1\" failures=\"0\" errors=\"1\">\n"
+              "    <testcase classname=\"trevalo-trace --check\" name=\"run\">\n"
+              "      <error message=\"writing the output: Broken pipe\" type=\"input\">writing the output: Broken "
+              "pipe</error>\n"
+              "    </testcase>\n"
+              "  </testsuite>\n"
+              "</testsuites>\n");
+}
+
 TEST_F(Report, IsWrittenForFailingShipsAndUnreadableFiles)
 {
     const std::string report = (dir / "report.xml").string(), ship = (dir / "ship.json").string(),
@@ -106,6 +137,35 @@ TEST_F(Report, IsWrittenForFailingShipsAndUnreadableFiles)
               std::string::npos)
         << text;
     EXPECT_EQ(names(dir), (std::vector<std::string>{"report.xml", "ship.json"}));
+}
+
+// Output that cannot be written (a reader that stopped early, a full disk) fails the run, and
+// the report says so beside every check done.
+TEST_F(Report, OutputThatCannotBeWrittenIsAnErrorBesideEveryCheck)
+{
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full)
+        GTEST_SKIP() << "no /dev/full here";
+    const std::string report = (dir / "report.xml").string(), ship = (dir / "ship.json").string();
+    const testsupport::CommandResult r = testsupport::command({"--check", ship, "--junit", report}, full);
+    std::fclose(full);
+    EXPECT_EQ(r.status, 2);
+    const std::string& message = r.err;
+    EXPECT_EQ(message.rfind("trevalo-trace: writing the output: ", 0), 0u) << message;
+    const std::string text = readAll(report);
+    EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<testsuites name=\"trevalo-trace --check\" tests=\"3\" failures=\"1\" errors=\"1\">"))
+        << text;
+    EXPECT_NE(text.find("<testcase classname=\"" + ship + "\" name=\"capture_time = 29.4, needs capture_time &lt;= 30\"/>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<failure message=\"capture_time = 35.4, needs capture_time &lt;= 30, Delta x 2\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<testcase classname=\"trevalo-trace --check\" name=\"run\">\n      <error message=\"writing "
+                        "the output: "),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(Report, AFailedRunLeavesNoHalfReportAndKeepsTheOldOne)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ TEST(ShipVerdict, AnOffsetIsSaidInPercent)
         {{0.07, std::nullopt}, "offset >= 7 %"},
         {{0.001, 0.07}, "0.1 % <= offset <= 7 %"},
         {{std::nullopt, 1e308}, "offset <= 1e+310 %"},
+        // A side not finite (a session's row not in force) in the words a session keeps it as.
+        {{0.5, std::numeric_limits<double>::infinity()}, "50 % <= offset <= inf"},
+        {{std::numeric_limits<double>::quiet_NaN(), std::nullopt}, "offset >= nan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requirement);

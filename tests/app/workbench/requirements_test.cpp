@@ -386,6 +386,38 @@ TEST_F(Requirements, OffsetBoundsAreInPercentInTheWindowAndAFileKeepsItsBytes)
     EXPECT_EQ(qobject_cast<QLineEdit*>(panel->table()->cellWidget(0, 2))->text(), "20");
 }
 
+// A bound of -0 keeps its sign from the file to the panel and back: shown as "-0", read as
+// -0 when typed so, and saved as the file had it.
+TEST_F(Requirements, ABoundOfMinusZeroKeepsItsSign)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "odd.json", R"({"format": "trevalo-ship", "version": 1, "name": "odd",
+        "figures": {"agility": 1}, "requirements": {"offset": {"min": -1, "max": -0}, "r_min": {"min": -0}}})");
+    ASSERT_TRUE(dlg.openFile(path));
+    ASSERT_EQ(panel->table()->rowCount(), 2);
+    const auto edit = [this](int row, int part) { return qobject_cast<QLineEdit*>(panel->table()->cellWidget(row, part)); };
+    EXPECT_EQ(edit(0, 1)->text(), "-0"); // r_min, first in the columns' order
+    EXPECT_EQ(edit(1, 1)->text(), "-100");
+    EXPECT_EQ(edit(1, 2)->text(), "-0"); // offset, in percent
+    const QString saved = dir.filePath("saved.json"), again = dir.filePath("again.json");
+    ASSERT_TRUE(dlg.saveFigures(saved));
+    const QByteArray text = readAll(saved);
+    EXPECT_TRUE(text.contains(R"("r_min": {"min": -0})")) << text.toStdString();
+    EXPECT_TRUE(text.contains(R"("offset": {"min": -1, "max": -0})")) << text.toStdString();
+    // Typed again as shown: the same bounds, the same bytes.
+    setBound(0, 1, "");
+    setBound(0, 1, "-0");
+    setBound(1, 2, "");
+    setBound(1, 2, "-0");
+    EXPECT_TRUE(panel->problem().isEmpty()) << panel->problem().toStdString();
+    const ship::Requirements r = bench->requirements();
+    ASSERT_EQ(r.bounds.size(), 2u);
+    EXPECT_TRUE(std::signbit(*r.bounds[0].bound.min));
+    EXPECT_TRUE(std::signbit(*r.bounds[1].bound.max));
+    ASSERT_TRUE(dlg.saveFigures(again));
+    EXPECT_EQ(readAll(again), text);
+}
+
 // The verdicts say the bound in percent beside the offset the window shows in percent: a
 // session's "offset" {"max": 1.5} is 150 %, which an offset of 141.9 % meets.
 TEST_F(Requirements, TheVerdictsSayTheOffsetsBoundInPercent)

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 
+using testsupport::controlsUncovered;
 using testsupport::waitUntil;
 
 namespace {
@@ -56,21 +57,6 @@ bool fits(const QString& text, const QFont& font, int room, int margin)
         if (QFontMetrics(font).horizontalAdvance(line) + 2 * margin > room)
             return false;
     return true;
-}
-
-/// Counts the dialog's controls (the graph surface aside), expecting each within `room` and
-/// out from under `window`.
-int controlsUncovered(const CKeshDlg& dlg, const QRect& window, const QRect& room)
-{
-    int controls = 0;
-    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
-            ++controls;
-            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
-            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
-            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
-        }
-    return controls;
 }
 
 } // namespace

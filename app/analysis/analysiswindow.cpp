@@ -253,13 +253,13 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     platform::Placement p = placed.placement;
     const auto kept = platform::programSettings();
     const QVariant keptOpen = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
-    const bool open = keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen;
+    const bool startOpen = keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen;
     widening_.forget();
     // Left open where it would start folded, the panel comes back as F9 opens it: the window
     // widened for it where the screen has room (the dialog moved aside as F9 moves it), so
     // that it does not squeeze the plots and figures.
     int gained = 0;
-    if (open && !placed.panelOpen) {
+    if (startOpen && !placed.panelOpen) {
         const int least = workbench_->panel()->minimumSizeHint().width();
         const platform::Placement wide = platform::widenBeside(room, QRect(p.dialog, beside.size()), controlsLeft,
                                                                p.window, panelOpenWidth(), least, BesideGap);
@@ -276,7 +276,7 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
         split_->setSizes({panel, std::max(1, p.window.width() - frame.width() - panel)});
         fitSplit();
     }
-    setWorkbenchOpen(open, false);
+    setWorkbenchOpen(startOpen, false);
     move(p.window.topLeft());
 }
 

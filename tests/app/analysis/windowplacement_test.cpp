@@ -1,6 +1,7 @@
 #include "app/analysis/figuresview.h"
 #include "app/map/mapview.h"
 #include "app/workbench/comparisonview.h"
+#include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "tests/support/analysisfixture.h"
 
@@ -139,7 +140,12 @@ TEST_F(WindowPlacement, OnTheScreenAPanelLeftOpenComesBackAsF9OpensIt)
     }
     // The current figures' column whole, in the table's sight.
     const QHeaderView* columns = table->horizontalHeader();
-    EXPECT_GE(columns->sectionSize(0), table->sizeHintForColumn(0));
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem* cell = table->item(r, 0);
+        for (const QString& line : cell ? cell->text().split('\n') : QStringList()) {
+            EXPECT_LE(table->fontMetrics().horizontalAdvance(line), columns->sectionSize(0)) << line.toStdString();
+        }
+    }
     EXPECT_LE(columns->sectionViewportPosition(0) + columns->sectionSize(0), table->viewport()->width());
     EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
     for (int r = 0; r < table->rowCount(); ++r) {

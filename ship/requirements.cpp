@@ -222,16 +222,17 @@ std::string sessionError(const Requirements& r)
     return requirementsError(sound);
 }
 
-std::string requirementText(const ColumnBound& b)
+std::string requirementText(const ColumnBound& b, std::string (*valueText)(double))
 {
+    const auto text = valueText ? valueText : numberText;
     const std::string name(columnName(b.column));
     const Bound& x = b.bound;
     if (x.min && x.max)
-        return numberText(*x.min) + " <= " + name + " <= " + numberText(*x.max);
+        return text(*x.min) + " <= " + name + " <= " + text(*x.max);
     if (x.min)
-        return name + " >= " + numberText(*x.min);
+        return name + " >= " + text(*x.min);
     if (x.max)
-        return name + " <= " + numberText(*x.max);
+        return name + " <= " + text(*x.max);
     return name;
 }
 

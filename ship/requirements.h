@@ -129,8 +129,9 @@ std::string sessionError(const Requirements& requirements);
 
 /// A requirement as --require writes it and trevalo-trace prints it: "capture_time <= 20",
 /// "r_min >= 90", "0.01 <= wobble <= 0.05" (numbers in their shortest exact text),
-/// "wobble" alone for a bound with neither side.
-std::string requirementText(const ColumnBound& bound);
+/// "wobble" alone for a bound with neither side. With `valueText`, the bounds in its words
+/// (the window shows an offset in percent).
+std::string requirementText(const ColumnBound& bound, std::string (*valueText)(double) = nullptr);
 /// The word a session file writes a number that is not finite as, JSON having no number
 /// for it: "inf", "-inf", "nan" or "-nan" (the sign of a NaN is kept, as arithmetic on
 /// x86-64 makes "-nan").

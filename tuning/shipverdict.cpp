@@ -28,27 +28,23 @@ bool inPercent(ship::Column column)
 
 namespace {
 
+/// An offset as the window shows it: in percent where it is finite.
+std::string offsetValueText(double v)
+{
+    return std::isfinite(v) ? offsetText(v) : ship::numberText(v);
+}
+
 /// A value of `column` as the window shows it.
 std::string valueText(ship::Column column, double v)
 {
-    return inPercent(column) && std::isfinite(v) ? offsetText(v) : ship::numberText(v);
+    return inPercent(column) ? offsetValueText(v) : ship::numberText(v);
 }
 
 } // namespace
 
 std::string requirementText(const ship::ColumnBound& b)
 {
-    if (!inPercent(b.column))
-        return ship::requirementText(b);
-    const std::string name(ship::columnName(b.column));
-    const ship::Bound& x = b.bound;
-    if (x.min && x.max)
-        return valueText(b.column, *x.min) + " <= " + name + " <= " + valueText(b.column, *x.max);
-    if (x.min)
-        return name + " >= " + valueText(b.column, *x.min);
-    if (x.max)
-        return name + " <= " + valueText(b.column, *x.max);
-    return name;
+    return ship::requirementText(b, inPercent(b.column) ? offsetValueText : nullptr);
 }
 
 std::vector<std::string> requirementTexts(const ship::Requirements& requirements)

@@ -4,7 +4,6 @@
 #include "tuning/figuretext.h"
 
 #include <QHeaderView>
-#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -48,6 +47,7 @@ ComparisonView::ComparisonView(QWidget* parent)
     }
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setTextElideMode(Qt::ElideRight); // a header clips without a mark by default
 }
 
 QSize ComparisonView::minimumSizeHint() const
@@ -76,10 +76,10 @@ int ComparisonView::leastLabelsWidth() const
     return std::min(verticalHeader()->sizeHint().width(), fontMetrics().horizontalAdvance(QString(14, QChar('x'))));
 }
 
-void ComparisonView::fitLabels(int width)
+void ComparisonView::fitLabels()
 {
     // The row labels take what the first column leaves them, whole where there is room.
-    const int room = width - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - firstColumnWidth();
+    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - firstColumnWidth();
     const int labels = std::max(leastLabelsWidth(), room);
     if (verticalHeader()->maximumWidth() != labels) {
         verticalHeader()->setMaximumWidth(labels);
@@ -89,7 +89,9 @@ void ComparisonView::fitLabels(int width)
 
 void ComparisonView::resizeEvent(QResizeEvent* event)
 {
-    fitLabels(event->size().width());
+    // The event is the viewport's (a scroll area's resizes come through it): the labels are
+    // fitted to the table's own width, which the viewport follows.
+    fitLabels();
     QTableWidget::resizeEvent(event);
 }
 
@@ -158,6 +160,6 @@ void ComparisonView::setSubjects(std::span<const tuning::Subject> subjects, std:
         }
     }
     // The first column's width may have changed: the labels yield to it, the panel's least follows.
-    fitLabels(width());
+    fitLabels();
     updateGeometry();
 }

@@ -52,6 +52,6 @@ private:
     int firstColumnWidth() const;
     /// The least the row labels are narrowed to where the first column needs the room.
     int leastLabelsWidth() const;
-    /// Bounds the row labels' width to what a table `width` wide leaves beside the first column.
-    void fitLabels(int width);
+    /// Bounds the row labels' width to what the table's width leaves beside the first column.
+    void fitLabels();
 };

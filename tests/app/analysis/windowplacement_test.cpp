@@ -4,10 +4,10 @@
 #include "app/workbench/pathplot.h"
 #include "app/workbench/workbenchcontroller.h"
 #include "tests/support/analysisfixture.h"
+#include "tests/support/comparisontable.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -139,20 +139,7 @@ TEST_F(WindowPlacement, OnTheScreenAPanelLeftOpenComesBackAsF9OpensIt)
         EXPECT_TRUE(inSight(win->workbench()->pathPlot()));
     }
     // The current figures' column whole, in the table's sight.
-    const QHeaderView* columns = table->horizontalHeader();
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem* cell = table->item(r, 0);
-        for (const QString& line : cell ? cell->text().split('\n') : QStringList()) {
-            EXPECT_LE(table->fontMetrics().horizontalAdvance(line), columns->sectionSize(0)) << line.toStdString();
-        }
-    }
-    EXPECT_LE(columns->sectionViewportPosition(0) + columns->sectionSize(0), table->viewport()->width());
-    EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem* label = table->verticalHeaderItem(r);
-        ASSERT_NE(label, nullptr);
-        EXPECT_TRUE(label->toolTip().contains(label->text())) << label->text().toStdString();
-    }
+    testsupport::expectCurrentColumnWhole(*table);
 
     pressF9(); // folded: the width given back
     ASSERT_FALSE(win->workbenchOpen());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -147,4 +148,75 @@ TEST_F(WindowPlacement, OnTheScreenAPanelLeftOpenComesBackAsF9OpensIt)
     EXPECT_EQ(dlg.pos(), dialogAt);
     QSettings().clear();
     QCoreApplication::setOrganizationName({});
+}
+
+namespace {
+
+/// A program starting with a session of three pinned ships and the panel left open, as
+/// the dialog opens a session file given on the command line before it shows.
+class StartPlacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        room = dlg.screen()->availableGeometry();
+        if (room.size() != QSize(1366, 768) && room.size() != QSize(1920, 1080))
+            GTEST_SKIP() << "needs a 1366 x 768 or a 1920 x 1080 screen";
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("trevalo-start-test"));
+        QSettings().setValue(QStringLiteral("analysis/workbenchOpen"), true);
+        QFile file(dir.filePath(QStringLiteral("pins.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const char* pin = R"({"name": "%1", "figures": {"maxspeed": 9870, "baseorbit": 5000, "mass": %2,
+                             "agility": 2.029725, "timefactor": 1, "delta": 1, "refresh": 20}, "pinned": true})";
+        QStringList pins;
+        for (const char* mass : {"1.201179", "1.8", "2.5"})
+            pins << QString::fromLatin1(pin).arg(QStringLiteral("a pinned ship of mass ") + mass, mass);
+        file.write(("{\"format\": \"trevalo-session\", \"version\": 1, \"history\": [" + pins.join(',') + "]}").toUtf8());
+        file.close();
+        ASSERT_TRUE(dlg.openFile(file.fileName()));
+    }
+    void TearDown() override
+    {
+        dlg.reject();
+        QSettings().clear();
+        QCoreApplication::setOrganizationName({});
+    }
+
+    QTemporaryDir dir;
+    CKeshDlg dlg;
+    QRect room;
+};
+
+} // namespace
+
+// The session's pins are in the comparison table when the window is first placed: a panel
+// left open comes back as wide as F9 opens it for their columns, not as for an empty table
+// with the plots squeezed once the pins' columns come.
+TEST_F(StartPlacement, OnTheScreenAPanelLeftOpenIsWidenedForTheSessionsPins)
+{
+    dlg.show();
+    dlg.openAnalysis();
+    AnalysisWindow* win = dlg.analysisWindow();
+    ASSERT_TRUE(testsupport::analysed(win));
+    ASSERT_TRUE(waitUntil([win] { return !win->workbench()->recomputing(); }));
+    testsupport::pumpEvents(50);
+    ASSERT_TRUE(win->workbenchOpen());
+    ASSERT_EQ(win->workbench()->comparisonView()->columnCount(), 4);
+    const QRect start = win->frameGeometry();
+    const QPoint dialogAt = dlg.pos();
+    EXPECT_TRUE(room.contains(start));
+    EXPECT_GE(controlsUncovered(dlg, start, room), 10);
+
+    const auto pressF9 = [win] {
+        QApplication::setActiveWindow(win);
+        QTest::keyClick(win, Qt::Key_F9);
+        testsupport::pumpEvents(50);
+    };
+    pressF9(); // folded: the width the start gave, given back
+    ASSERT_FALSE(win->workbenchOpen());
+    pressF9(); // and opened again as F9 opens it
+    ASSERT_TRUE(win->workbenchOpen());
+    EXPECT_EQ(win->frameGeometry(), start);
+    EXPECT_EQ(dlg.pos(), dialogAt);
 }

@@ -77,12 +77,6 @@ void CKeshDlg::openAnalysis()
 {
     if (!analysis_) {
         analysis_ = new AnalysisWindow(this);
-        analysis_->placeBeside(this);
-        // Beside the dialog, never above it: a window with a parent is its transient, which
-        // window managers keep on top of it, over the fields.
-        analysis_->winId();
-        if (QWindow* handle = analysis_->windowHandle())
-            handle->setTransientParent(nullptr);
         connect(analysis_->workbench(), &WorkbenchController::changed, this, &CKeshDlg::sessionChanged);
         if (session_) {
             analysis_->loadSession(*session_, sessionSaved_);
@@ -91,6 +85,14 @@ void CKeshDlg::openAnalysis()
         // From here on the ship's name is the workbench's, where it is shown and edited.
         analysis_->workbench()->setShipName(shipName_);
         analysis_->workbench()->setRequirements(requirements_);
+        // Placed once the session's pins are in the comparison table: a panel left open
+        // widens the window for their columns.
+        analysis_->placeBeside(this);
+        // Beside the dialog, never above it: a window with a parent is its transient, which
+        // window managers keep on top of it, over the fields.
+        analysis_->winId();
+        if (QWindow* handle = analysis_->windowHandle())
+            handle->setTransientParent(nullptr);
     }
     analysis_->show();
     analysis_->raise();

@@ -44,6 +44,28 @@ Placement placeBeside(const QRect& room, const QRect& dialog, int controlsLeft, 
                   std::clamp(reach, std::min(minimum.width(), room.width()), size.width()));
 }
 
+std::optional<QRect> placeByStandingDialog(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted,
+                                           QSize minimum, int gap)
+{
+    const QSize size = wanted.boundedTo(room.size()).expandedTo(minimum.boundedTo(room.size()));
+    const int top = std::clamp(dialog.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    // The widths the room leaves to the dialog's right, and to its left up to its controls.
+    const int right = room.right() - dialog.right() - gap;
+    const int left = dialog.left() + controlsLeft - gap - room.left();
+    const auto onTheRight = [&](int width) { return QRect(dialog.right() + 1 + gap, top, width, size.height()); };
+    const auto onTheLeft = [&](int width) {
+        // Clear of the whole dialog where it fits there, else ending before its controls.
+        return QRect(std::max(room.left(), dialog.left() - gap - width), top, width, size.height());
+    };
+    if (right >= size.width())
+        return onTheRight(size.width());
+    if (dialog.left() - gap - size.width() >= room.left())
+        return onTheLeft(size.width());
+    if (std::max(left, right) < minimum.width())
+        return std::nullopt;
+    return right >= left ? onTheRight(std::min(size.width(), right)) : onTheLeft(std::min(size.width(), left));
+}
+
 PanelPlacement placeWithPanel(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize open,
                               QSize folded, int gap)
 {

@@ -29,6 +29,13 @@ struct Placement {
 Placement placeBeside(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted, QSize minimum,
                       int gap);
 
+/// Where a window goes beside the dialog without moving it (placed already, another window
+/// beside it): to its right or its left where it fits whole; else narrowed to the side that
+/// leaves the more room, its left side up to the controls (over the graph area only), but not
+/// below `minimum`'s width. Nothing where neither side leaves that. Arguments as above.
+std::optional<QRect> placeByStandingDialog(const QRect& room, const QRect& dialog, int controlsLeft, QSize wanted,
+                                           QSize minimum, int gap);
+
 /// Where a window with a side panel goes beside the dialog, and whether the panel starts
 /// open: open where the window, at least `open` wide (its least with the panel open),
 /// stands beside the dialog, or over its graph area only where the folded window would

@@ -258,13 +258,33 @@ void AnalysisWindow::placeBeside(QWidget* dialog)
     const platform::PanelPlacement placed =
         platform::placeWithPanel(room, beside, controlsLeft, DefaultSize + frame, open.expandedTo(NarrowestBeside) + frame,
                                  folded.expandedTo(NarrowestBeside) + frame, BesideGap);
-    const platform::Placement& p = placed.placement;
+    platform::Placement p = placed.placement;
     const auto kept = platform::programSettings();
     const QVariant keptOpen = kept ? kept->value(QString::fromLatin1(WorkbenchOpenKey)) : QVariant();
+    const bool startOpen = keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen;
     widening_.forget();
+    // Left open where it would start folded, the panel comes back as F9 opens it: the window
+    // widened for it where the screen has room (the dialog moved aside as F9 moves it), so
+    // that it does not squeeze the plots and figures.
+    int gained = 0;
+    if (startOpen && !placed.panelOpen) {
+        const int least = workbench_->panel()->minimumSizeHint().width();
+        const platform::Placement wide = platform::widenBeside(room, QRect(p.dialog, beside.size()), controlsLeft,
+                                                               p.window, panelOpenWidth(), least, BesideGap);
+        gained = wide.window.width() - p.window.width();
+        if (gained > 0)
+            widening_.remember(p.window, p.dialog, wide.window.size() - frame, wide.dialog);
+        p = wide;
+    }
     dialog->move(p.dialog);
     resize(p.window.size() - frame);
-    setWorkbenchOpen(keptOpen.isValid() ? keptOpen.toBool() : placed.panelOpen, false);
+    if (gained > 0) {
+        // Sizes for the splitter's width once shown; it spreads any difference by their weights.
+        const int panel = std::clamp(gained, workbench_->panel()->minimumSizeHint().width(), panelOpenWidth());
+        split_->setSizes({panel, std::max(1, p.window.width() - frame.width() - panel)});
+        fitSplit();
+    }
+    setWorkbenchOpen(startOpen, false);
     move(p.window.topLeft());
 }
 
@@ -299,6 +319,9 @@ void AnalysisWindow::toggleWorkbench(bool open)
     setWorkbenchOpen(open, true);
     if (folding)
         widening_.giveBack(this, dialog_);
+    // Widening and folding may move the dialog, under the map where it is open.
+    if (map_ && map_->isVisible() && dialog_)
+        map_->keepClearOf(dialog_);
 }
 
 int AnalysisWindow::panelOpenWidth() const
@@ -415,6 +438,8 @@ void AnalysisWindow::openMap()
         connect(workbench_, &WorkbenchController::changed, map_, [this] {
             map_->requirements()->setRequirements(workbench_->requirements());
         });
+    } else if (dialog_ && !map_->isVisible()) {
+        map_->keepClearOf(dialog_); // the dialog may have moved while the map was closed
     }
     map_->show();
     map_->raise();

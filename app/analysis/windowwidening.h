@@ -25,6 +25,12 @@ public:
     /// and has not been moved since); keeps the right edge where the dialog has been moved.
     /// Nothing when the window's size has changed since, or nothing was widened.
     void giveBack(QWidget* window, QWidget* dialog);
+    /// Takes a window placed widened (its frame `window` and the dialog's at `dialog` before,
+    /// its size `widened` and the dialog at `dialogNow` after) as widen() had widened it.
+    void remember(const QRect& window, QPoint dialog, QSize widened, QPoint dialogNow)
+    {
+        before_ = Before{window, dialog, widened, dialogNow};
+    }
     /// Forgets the width given: the window has been placed afresh.
     void forget() { before_.reset(); }
 

@@ -262,12 +262,31 @@ void MapView::placeBeside(QWidget* dialog)
     const std::optional<platform::DialogFrame> d = platform::dialogFrame(*dialog);
     if (!d)
         return;
+    // Beside the dialog where it stands: the analysis window stands beside it too, and
+    // moving the dialog would put it under that window. Only where there is no room for the
+    // map either side does the dialog move as the window's rules move it.
+    if (const std::optional<QRect> at = platform::placeByStandingDialog(
+            d->room, d->frame, d->controlsLeft, DefaultSize + d->margins, minimumSizeHint() + d->margins, Gap)) {
+        resize(at->size() - d->margins);
+        move(at->topLeft());
+        return;
+    }
     // Narrowed as far as its rows of controls allow, where the screen leaves no more.
     const platform::Placement p = platform::placeBeside(d->room, d->frame, d->controlsLeft, DefaultSize + d->margins,
                                                         minimumSizeHint() + d->margins, Gap);
     dialog->move(p.dialog);
     resize(p.window.size() - d->margins);
     move(p.window.topLeft());
+}
+
+void MapView::keepClearOf(QWidget* dialog)
+{
+    const std::optional<platform::DialogFrame> d = platform::dialogFrame(*dialog);
+    if (!d)
+        return;
+    const QRect fields(d->frame.topLeft() + QPoint(d->controlsLeft - Gap, 0), d->frame.bottomRight());
+    if (frameGeometry().intersects(fields))
+        placeBeside(dialog);
 }
 
 void MapView::showTargetUnit()

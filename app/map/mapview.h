@@ -67,10 +67,14 @@ public:
     MapView(run::RunDialog* dialog, QWidget* parent = nullptr);
     ~MapView() override;
 
-    /// Places the window beside `dialog` by the analysis window's rules (platform::placeBeside):
-    /// within the screen's available area, over the dialog's graph area at most, never over
-    /// its fields; the dialog moves where those rules move it.
+    /// Places the window beside `dialog` where it stands (platform::placeByStandingDialog),
+    /// else by the analysis window's rules (platform::placeBeside): within the screen's
+    /// available area, over the dialog's graph area at most, never over its fields; the
+    /// dialog moves only where neither side of it leaves room for the map.
     void placeBeside(QWidget* dialog);
+    /// Places the window beside `dialog` again where it stands over the dialog's fields (the
+    /// dialog moved since, by the window's widening or its folding); else it stays where it is.
+    void keepClearOf(QWidget* dialog);
 
     /// The map shown (coarse or full), or null before the first has come.
     std::shared_ptr<const analysis::Grid> shown() const;

@@ -40,23 +40,59 @@ ComparisonView::ComparisonView(QWidget* parent)
     for (const tuning::RowRule& rule : rules)
         labels << QString::fromUtf8(rule.label.data(), static_cast<qsizetype>(rule.label.size()));
     setVerticalHeaderLabels(labels);
-    for (const tuning::RowRule& rule : rules)
-        verticalHeaderItem(static_cast<int>(rule.row))->setToolTip(QString::fromStdString(tuning::rowHelp(rule.row)));
+    // A label narrowed to leave the values whole is elided: its tooltip holds it whole.
+    for (const tuning::RowRule& rule : rules) {
+        QTableWidgetItem* label = verticalHeaderItem(static_cast<int>(rule.row));
+        label->setToolTip(label->text() + "\n" + QString::fromStdString(tuning::rowHelp(rule.row)));
+    }
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    verticalHeader()->setTextElideMode(Qt::ElideRight); // a header clips without a mark by default
 }
 
 QSize ComparisonView::minimumSizeHint() const
 {
-    // The row labels whole, with the first column (the current figures) whole beside them:
-    // narrower than this the panel folds away (its splitter collapses it) rather than cut
-    // them, and the other columns scroll beside them.
+    // The first column (the current figures) whole beside the row labels, which may be
+    // narrowed to their least (elided, whole in their tooltips): narrower than this the
+    // panel folds away (its splitter collapses it) rather than cut a value, and the other
+    // columns scroll beside them.
     const QSize base = QTableWidget::minimumSizeHint();
-    const int first = std::max(columnCount() > 0 ? horizontalHeader()->sectionSize(0) : 0,
-                               fontMetrics().horizontalAdvance(QStringLiteral("0.000000")));
-    const int labels = verticalHeader()->sizeHint().width() + 2 * frameWidth() +
-                       verticalScrollBar()->sizeHint().width() + first;
-    return {std::max(base.width(), labels), base.height()};
+    const int least = leastLabelsWidth() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() +
+                      firstColumnWidth();
+    return {std::max(base.width(), least), base.height()};
+}
+
+int ComparisonView::firstColumnWidth() const
+{
+    // Measured from the contents: the header sizes its sections to them only on a later turn.
+    const int measured =
+        columnCount() > 0 ? std::max(sizeHintForColumn(0), horizontalHeader()->sectionSizeHint(0)) : 0;
+    return std::max(measured, fontMetrics().horizontalAdvance(QStringLiteral("0.000000")));
+}
+
+int ComparisonView::leastLabelsWidth() const
+{
+    // Enough to tell the rows apart by their first words.
+    return std::min(verticalHeader()->sizeHint().width(), fontMetrics().horizontalAdvance(QString(14, QChar('x'))));
+}
+
+void ComparisonView::fitLabels()
+{
+    // The row labels take what the first column leaves them, whole where there is room.
+    const int room = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - firstColumnWidth();
+    const int labels = std::max(leastLabelsWidth(), room);
+    if (verticalHeader()->maximumWidth() != labels) {
+        verticalHeader()->setMaximumWidth(labels);
+        updateGeometries();
+    }
+}
+
+void ComparisonView::resizeEvent(QResizeEvent* event)
+{
+    // The event is the viewport's (a scroll area's resizes come through it): the labels are
+    // fitted to the table's own width, which the viewport follows.
+    fitLabels();
+    QTableWidget::resizeEvent(event);
 }
 
 int ComparisonView::wholeWidth() const
@@ -123,4 +159,7 @@ void ComparisonView::setSubjects(std::span<const tuning::Subject> subjects, std:
             setItem(row, column, cellItem);
         }
     }
+    // The first column's width may have changed: the labels yield to it, the panel's least follows.
+    fitLabels();
+    updateGeometry();
 }

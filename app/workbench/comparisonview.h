@@ -34,7 +34,7 @@ public:
     /// in its tooltip; no rows without requirements. `columns` in the order of the subjects.
     void setVerdicts(const std::vector<std::string>& requirements, const std::vector<ColumnVerdict>& columns);
 
-    /// Wide enough for the row labels and the first column whole.
+    /// Wide enough for the first column whole beside the row labels at their least.
     QSize minimumSizeHint() const override;
     /// The width that shows every column whole beside the row labels, measured from the
     /// contents (the header sizes its sections to them only on a later turn).
@@ -43,4 +43,15 @@ public:
     /// The background of a better and of a worse change.
     static QColor betterColor();
     static QColor worseColor();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    /// The first column's width, measured from its contents.
+    int firstColumnWidth() const;
+    /// The least the row labels are narrowed to where the first column needs the room.
+    int leastLabelsWidth() const;
+    /// Bounds the row labels' width to what the table's width leaves beside the first column.
+    void fitLabels();
 };

@@ -67,10 +67,11 @@ void ComparisonView::setVerdicts(const std::vector<std::string>& requirements,
         QTableWidgetItem* header = verticalHeaderItem(first + r);
         if (!header || header->text() != label) {
             auto* item = new QTableWidgetItem(label);
-            item->setToolTip(all ? QStringLiteral("Whether the ship meets every requirement, with Delta and every "
-                                                  "Delta factor asked for")
-                                 : QStringLiteral("A requirement of the ship: whether it holds with Delta and every "
-                                                  "Delta factor asked for"));
+            item->setToolTip(label + "\n" +
+                             (all ? QStringLiteral("Whether the ship meets every requirement, with Delta and every "
+                                                   "Delta factor asked for")
+                                  : QStringLiteral("A requirement of the ship: whether it holds with Delta and every "
+                                                   "Delta factor asked for")));
             setVerticalHeaderItem(first + r, item);
         }
         for (int c = 0; c < columnCount(); ++c) {

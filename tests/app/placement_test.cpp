@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using platform::Placement;
@@ -172,5 +173,47 @@ TEST(Placement, AWindowWidenedForItsPanelNeverCoversTheControls)
             EXPECT_TRUE(c.room.contains(p.window));
             EXPECT_FALSE(p.window.intersects(controls));
         }
+    }
+}
+
+// The map opens beside the dialog where it stands: moving the dialog would put it under the
+// analysis window beside it. Whole on a side where it fits, else narrowed to the side with
+// the more room (its left side up to the controls); nothing where neither leaves its least.
+// The dialog is 963 x 800, its controls 651 pixels in; the map wants 949 x 750, 700 at the least.
+TEST(Placement, TheMapGoesBesideTheDialogWhereItStands)
+{
+    struct Case {
+        const char* name;
+        QRect room;
+        QRect dialog;
+        std::optional<QRect> map;
+    };
+    const Case cases[] = {
+        {"room to the right", QRect(0, 0, 1920, 1080), QRect(0, 125, 963, 800), QRect(971, 125, 949, 750)},
+        // The window widened for its panel: the dialog at the right edge.
+        {"the dialog at the right edge", QRect(0, 0, 1920, 1080), QRect(957, 125, 963, 800), QRect(0, 125, 949, 750)},
+        {"a few pixels short on the left", QRect(0, 0, 1920, 1080), QRect(953, 125, 963, 800),
+         QRect(0, 125, 949, 750)},
+        {"short on either side", QRect(0, 0, 1920, 1080), QRect(500, 125, 963, 800), QRect(0, 125, 949, 750)},
+        {"1366 x 768", QRect(0, 0, 1366, 768), QRect(403, 0, 963, 790), QRect(0, 0, 949, 750)},
+        {"a narrow laptop", QRect(0, 0, 1280, 720), QRect(317, 0, 963, 720), QRect(0, 0, 949, 720)},
+        {"no room either side", QRect(0, 0, 1000, 768), QRect(30, 0, 963, 790), std::nullopt},
+    };
+    const QSize wanted(949, 750), minimum(700, 400);
+    const int controlsLeft = 651, gap = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QRect> at =
+            platform::placeByStandingDialog(c.room, c.dialog, controlsLeft, wanted, minimum, gap);
+        ASSERT_EQ(at.has_value(), c.map.has_value());
+        if (!at)
+            continue;
+        SCOPED_TRACE("map " + text(*at));
+        EXPECT_EQ(*at, *c.map);
+        EXPECT_TRUE(c.room.contains(*at));
+        EXPECT_GE(at->width(), minimum.width());
+        const QRect controls(c.dialog.x() + controlsLeft - gap, c.dialog.y(), c.dialog.width() - controlsLeft + gap,
+                             c.dialog.height());
+        EXPECT_FALSE(at->intersects(controls));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/analysis/analysiswindow.h"
 #include "app/keshdlg.h"
+#include "platform/surfacewindow.h"
 #include "tests/support/modal.h"
 
 #include <QLineEdit>
@@ -26,6 +27,21 @@ inline void typeInto(const CKeshDlg& dlg, int id, const char* text)
 inline bool analysed(AnalysisWindow* win)
 {
     return win && waitUntil([win] { return win->shown() && !win->busy(); });
+}
+
+/// Counts the dialog's controls (the graph surface aside), expecting each within `room` and
+/// out from under `window`.
+inline int controlsUncovered(const CKeshDlg& dlg, const QRect& window, const QRect& room)
+{
+    int controls = 0;
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
+            ++controls;
+            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
+            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
+            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
+        }
+    return controls;
 }
 
 /// The main dialog shown with the analysis window open beside it, as a user has them, and

@@ -10,6 +10,7 @@
 #include "platform/surfacewindow.h"
 #include "res/resource.h"
 #include "tests/support/analysisfixture.h"
+#include "tests/support/comparisontable.h"
 #include "tests/support/roundaxes.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@
 #include <cstdint>
 #include <functional>
 
+using testsupport::controlsUncovered;
+using testsupport::fitsLines;
 using testsupport::waitUntil;
 
 namespace {
@@ -47,30 +50,6 @@ using WindowLayout = testsupport::AnalysisFixture;
 QChartView* viewOf(const QChart* chart)
 {
     return qobject_cast<QChartView*>(chart->scene()->views().value(0));
-}
-
-/// Whether `text` (a line at a time) fits `room` pixels in `font`, with `margin` on each side.
-bool fits(const QString& text, const QFont& font, int room, int margin)
-{
-    for (const QString& line : text.split('\n'))
-        if (QFontMetrics(font).horizontalAdvance(line) + 2 * margin > room)
-            return false;
-    return true;
-}
-
-/// Counts the dialog's controls (the graph surface aside), expecting each within `room` and
-/// out from under `window`.
-int controlsUncovered(const CKeshDlg& dlg, const QRect& window, const QRect& room)
-{
-    int controls = 0;
-    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!qobject_cast<const platform::SurfaceWindow*>(child) && !child->isWindow() && child->isVisible()) {
-            ++controls;
-            const QRect at(child->mapToGlobal(QPoint(0, 0)), child->size());
-            EXPECT_TRUE(room.contains(at)) << child->objectName().toStdString();
-            EXPECT_FALSE(window.intersects(at)) << child->objectName().toStdString();
-        }
-    return controls;
 }
 
 } // namespace
@@ -145,26 +124,23 @@ TEST_F(WindowLayout, ANarrowWindowCutsNoHeaderAndNoLegend)
             testsupport::pumpEvents(50);
             EXPECT_EQ(win->size(), size); // it scrolls rather than holding the window wider
 
-            // The table: its row labels whole beside the columns, each column as wide as its title.
+            // The table: the current figures' column whole in sight, the row labels beside it
+            // whole or elided (whole in their tooltips), each column as wide as its title.
             if (panelOpen) {
                 ASSERT_TRUE(table->isVisible());
-                const QHeaderView* rows = table->verticalHeader();
-                EXPECT_LE(rows->geometry().right(), table->width());
-                for (int r = 0; r < table->rowCount(); ++r)
-                    EXPECT_TRUE(fits(table->verticalHeaderItem(r)->text(), rows->font(), rows->width(), 3))
-                        << table->verticalHeaderItem(r)->text().toStdString();
+                testsupport::expectCurrentColumnWhole(*table);
                 // The history's entries, two whole lines each (the list scrolls).
                 const auto* history = win->findChild<QListWidget*>("history");
                 ASSERT_NE(history, nullptr);
                 for (int i = 0; i < history->count(); ++i) {
                     const QListWidgetItem* item = history->item(i);
-                    EXPECT_TRUE(fits(item->text(), item->font(),
+                    EXPECT_TRUE(fitsLines(item->text(), item->font(),
                                      history->visualItemRect(item).width() - history->iconSize().width(), 4))
                         << item->text().toStdString();
                 }
                 const QHeaderView* columns = table->horizontalHeader();
                 for (int c = 0; c < table->columnCount(); ++c)
-                    EXPECT_TRUE(fits(table->horizontalHeaderItem(c)->text(), columns->font(), columns->sectionSize(c), 3))
+                    EXPECT_TRUE(fitsLines(table->horizontalHeaderItem(c)->text(), columns->font(), columns->sectionSize(c), 3))
                         << table->horizontalHeaderItem(c)->text().toStdString();
             }
             // The legends below the plots: every entry, each whole on its line, all of their
@@ -174,7 +150,7 @@ TEST_F(WindowLayout, ANarrowWindowCutsNoHeaderAndNoLegend)
                 EXPECT_TRUE(legend->entries().contains("a slow turner with a long name"));
                 EXPECT_GE(legend->height(), legend->heightForWidth(legend->width()));
                 for (const QString& entry : legend->entries())
-                    EXPECT_TRUE(fits(QStringLiteral("\u2501\u2501 ") + entry, legend->font(), legend->contentsRect().width(), 0))
+                    EXPECT_TRUE(fitsLines(QStringLiteral("\u2501\u2501 ") + entry, legend->font(), legend->contentsRect().width(), 0))
                         << entry.toStdString();
             }
             // No chart's text is cut short: titles, axis labels, the path plot's legend.
@@ -248,9 +224,10 @@ TEST_F(WindowLayout, TheWorkbenchPanelIsOpenedAndFoldedByF9AndKept)
     QCoreApplication::setOrganizationName({});
 }
 
-// F9 opens the panel wide enough for the comparison table: every column where the window
-// has room for them, else the row labels and the current figures' column whole (the pins'
-// columns scroll beside them), never a sliver of the table.
+// F9 opens the panel wide enough for the comparison table: every column and the row labels
+// whole where the window has room for them, else the current figures' column whole beside
+// the row labels narrowed to leave it room (the pins' columns scroll beside them), never a
+// sliver of the table.
 TEST_F(WindowLayout, F9OpensThePanelWideEnoughForTheTablesColumns)
 {
     ASSERT_TRUE(win->workbench()->pin(0));
@@ -269,14 +246,11 @@ TEST_F(WindowLayout, F9OpensThePanelWideEnoughForTheTablesColumns)
         win->setWorkbenchOpen(true, false);
         testsupport::pumpEvents(50);
         ASSERT_TRUE(table->isVisible());
-        const int shown = table->viewport()->width();
-        EXPECT_GE(shown, columns->sectionSize(0));
+        testsupport::expectCurrentColumnWhole(*table);
         if (width == 1600) {
-            EXPECT_GE(shown, columns->length());
+            EXPECT_GE(table->viewport()->width(), columns->length());
+            EXPECT_GE(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
         }
-        // The table's row labels whole, within the panel.
-        EXPECT_LE(table->verticalHeader()->geometry().right(), table->width());
-        EXPECT_GE(table->verticalHeader()->width(), table->verticalHeader()->sizeHint().width());
     }
 }
 

@@ -318,14 +318,21 @@ TEST_F(Workbench, FieldsAndTheWindowsFiguresSayWhatTheyMeanInTheSameWords)
                 << tip.toStdString();
         }
     }
-    // The comparison's rows: a figure's row says what its field says.
+    // The comparison's rows: a figure's row says what its field says, below its whole
+    // label (which a narrow table elides).
     ComparisonView* table = bench->comparisonView();
+    const auto rowWords = [table](tuning::Row row) {
+        const QTableWidgetItem* label = table->verticalHeaderItem(static_cast<int>(row));
+        const QString tip = label->toolTip();
+        EXPECT_EQ(tip.section('\n', 0, 0), label->text());
+        return tip.section('\n', 1);
+    };
     for (const tuning::RowRule& rule : tuning::rowRules()) {
         SCOPED_TRACE(std::string(rule.label));
-        const QString tip = table->verticalHeaderItem(static_cast<int>(rule.row))->toolTip();
-        EXPECT_FALSE(tip.isEmpty());
+        const QString words = rowWords(rule.row);
+        EXPECT_FALSE(words.isEmpty());
         if (static_cast<int>(rule.row) < motion::FigureCount) {
-            EXPECT_EQ(tip, dlg.GetDlgItem(motion::infoOf(static_cast<motion::Figure>(rule.row)).id)->toolTip());
+            EXPECT_EQ(words, dlg.GetDlgItem(motion::infoOf(static_cast<motion::Figure>(rule.row)).id)->toolTip());
         }
     }
     // The settled figures beside the plots, each row with its words.
@@ -339,8 +346,7 @@ TEST_F(Workbench, FieldsAndTheWindowsFiguresSayWhatTheyMeanInTheSameWords)
         ++rows;
     }
     EXPECT_EQ(rows, 8);
-    EXPECT_EQ(table->verticalHeaderItem(static_cast<int>(tuning::Row::CaptureTime))->toolTip(),
-              win->findChild<QLabel*>(QStringLiteral("capture"))->toolTip());
+    EXPECT_EQ(rowWords(tuning::Row::CaptureTime), win->findChild<QLabel*>(QStringLiteral("capture"))->toolTip());
 }
 
 TEST_F(Workbench, CtrlShiftSAsksWhereToSaveTheSession)

@@ -7,8 +7,10 @@ namespace platform {
 PaintPacer::PaintPacer(QObject* parent)
     : QObject(parent)
 {
+    // A turn later, and after the timers already due (a zero timer would go before them).
     release_.setSingleShot(true);
-    release_.setInterval(0);
+    release_.setTimerType(Qt::PreciseTimer);
+    release_.setInterval(1);
     connect(&release_, &QTimer::timeout, this, &PaintPacer::releaseNext);
 }
 

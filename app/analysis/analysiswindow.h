@@ -116,6 +116,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static constexpr QSize DefaultSize{1640, 900};
+    static constexpr int PanelWidth = 560; // room for the comparison table's first pins
+
     using Runner = platform::JobRunner<std::shared_ptr<const Result>>;
 
     void figuresChanged();

@@ -37,8 +37,11 @@ std::string decimalText(double v, int shift)
     std::string out = negative ? "-" : "";
     if (exponent - 1 < -4 || exponent - 1 >= 16) {
         out += digits.front();
-        if (length > 1)
-            out += "." + digits.substr(1);
+        if (length > 1) {
+            // Appended in two steps: "." + a temporary trips g++ 12's -Wrestrict (a false alarm).
+            out += '.';
+            out += digits.substr(1);
+        }
         const int shown = exponent - 1;
         out += shown < 0 ? "e-" : "e+";
         const std::string power = std::to_string(std::abs(shown));

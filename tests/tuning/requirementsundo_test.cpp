@@ -29,7 +29,13 @@ struct Figures {
 std::string state(const RequirementsUndo& u, const Figures& f)
 {
     const auto& b = u.current().bounds;
-    return "F" + std::to_string(f.cursor) + (b.empty() ? std::string(" -") : " R" + std::to_string(int(*b[0].bound.max)));
+    // Appended piece by piece: "F" + a temporary trips g++ 12's -Wrestrict (a false alarm).
+    std::string text = "F";
+    text += std::to_string(f.cursor);
+    text += b.empty() ? " -" : " R";
+    if (!b.empty())
+        text += std::to_string(int(*b[0].bound.max));
+    return text;
 }
 
 } // namespace

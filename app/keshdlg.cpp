@@ -355,8 +355,6 @@ void CKeshDlg::PostNcDestroy()
 {
     // However the dialog ended (Enter, Escape, OK, Cancel), the session is kept for the
     // next start; a failure not yet told is told now, as nothing else will.
-    if (analysis_)
-        analysis_->finishPending();
     if (store_) {
         const bool told = !store_->failure().isEmpty();
         const QString error = store_->close();

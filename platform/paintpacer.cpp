@@ -33,15 +33,6 @@ void PaintPacer::hold(std::function<void()> then)
     release_.start();
 }
 
-void PaintPacer::finish()
-{
-    while (!work_.empty()) {
-        const std::function<void()> work = std::move(work_.front());
-        work_.pop_front();
-        work();
-    }
-}
-
 void PaintPacer::releaseNext()
 {
     if (!work_.empty()) {

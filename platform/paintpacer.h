@@ -29,8 +29,6 @@ public:
     /// current event. `then`, when given, runs first, on a turn of its own (after the work
     /// given to earlier holds).
     void hold(std::function<void()> then = {});
-    /// Runs the work still waiting for its turn, now.
-    void finish();
     /// Whether work waits or a paced widget is held still.
     bool holding() const { return !work_.empty() || next_ < widgets_.size(); }
 

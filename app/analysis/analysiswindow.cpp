@@ -326,24 +326,19 @@ void AnalysisWindow::showResult(std::shared_ptr<const Result> result)
 {
     shown_ = std::move(result);
     // The plots are held from here and painted a turn each; the history, the table and the
-    // path plot take the result on a turn of their own before them, with the fields as they
-    // are now: a key pressed meanwhile waits for a part of the work, not for all of it.
-    std::optional<ship::Figures> fields;
-    if (dialog_ && !dialog_->runFigures())
-        fields = dialog_->figures();
-    pacer_->hold([this, analysed = Analysed{shown_->figures, shown_->summary, shown_->series}, fields] {
-        workbench_->resultShown(analysed, fields);
+    // path plot show the result on a turn of their own before them: a key pressed meanwhile
+    // waits for a part of the work, not for all of it.
+    pacer_->hold([this] {
+        workbench_->refreshShown();
         emit updated();
     });
     figures_->showSummary(shown_->summary);
     frameRate_->showResult(*shown_);
     plots_->showResult(shown_);
+    // The try is recorded at once: the history is whole for whatever the next event does (an
+    // undo, a click in the list, the dialog's end).
+    workbench_->resultShown(Analysed{shown_->figures, shown_->summary, shown_->series});
     applyCursor();
-}
-
-void AnalysisWindow::finishPending()
-{
-    pacer_->finish();
 }
 
 void AnalysisWindow::runStarted(const motion::ShipFigures& figures)

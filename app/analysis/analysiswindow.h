@@ -89,9 +89,6 @@ public:
     /// Whether an analysis is running, or waiting for the dialog's figures to settle, or its
     /// result is still being shown (the history and the plots take it a turn each).
     bool busy() const;
-    /// Does now what a result shown last left for the next event-loop turn (its entry in
-    /// the history), as the program ends.
-    void finishPending();
     /// How many analyses have been started.
     std::uint64_t analysesStarted() const { return analysis_.started(); }
     /// Why the analysis of the figures asked for last failed, or empty.

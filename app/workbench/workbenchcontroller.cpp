@@ -115,14 +115,21 @@ std::size_t WorkbenchController::bytes() const
     return n;
 }
 
-void WorkbenchController::resultShown(const Analysed& result, const std::optional<ship::Figures>& fields)
+void WorkbenchController::resultShown(const Analysed& result)
 {
     current_ = result;
     // An analysis of the figures in the fields is a try; one of a selected entry is not,
     // and a run's figures were taken when it started.
-    if (fields && motion::sameBits(fields->motion(), current_->figures))
-        record(*fields, true);
+    if (dialog_ && !dialog_->runFigures()) {
+        const ship::Figures fields = dialog_->figures();
+        if (motion::sameBits(fields.motion(), current_->figures))
+            record(fields, true);
+    }
     attach(*current_);
+}
+
+void WorkbenchController::refreshShown()
+{
     refresh();
 }
 

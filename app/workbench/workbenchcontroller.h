@@ -97,9 +97,11 @@ public:
     /// Bytes the history and the kept series hold, for the memory benchmark.
     std::size_t bytes() const;
 
-    /// The window shows `result` (of the fields, a run or a selected entry); `fields` are
-    /// the figures the dialog's fields held when it was shown, none during a run.
-    void resultShown(const Analysed& result, const std::optional<ship::Figures>& fields);
+    /// The window shows `result` (of the fields, a run or a selected entry): a try of the
+    /// fields is recorded at once; the views show it at refreshShown().
+    void resultShown(const Analysed& result);
+    /// Shows the history, the table and the path plot as they are now.
+    void refreshShown();
     /// The window's plots have been drawn again: widen them to the pins.
     void plotsReplotted();
 

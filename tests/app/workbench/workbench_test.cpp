@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,38 @@ TEST_F(Workbench, UndoRedoAndEnterPutAnEntrysFiguresIntoTheFields)
     EXPECT_EQ(field(IDC_MASS)->text(), "2");
     EXPECT_EQ(history().cursor(), 0u);
     EXPECT_EQ(history().entries().size(), 3u);
+}
+
+// The history and the table show a result a turn after the plots take it; an undo pressed in
+// that turn steps back from the try the result recorded, as it would a moment later.
+TEST_F(Workbench, AnUndoRightAfterAResultStepsBackFromItsTry)
+{
+    threeEntries();
+    now += 10s;
+    AnalysisFixture::type(IDC_MASS, "3");
+    // The figures settle and their analysis starts (timers), then its result is delivered
+    // (posted events only): the views' turn has not come yet.
+    const std::uint64_t started = win->analysesStarted();
+    QElapsedTimer t;
+    t.start();
+    while (win->analysesStarted() == started && t.elapsed() < 60'000)
+        QApplication::processEvents(); // one round: it stops where the analysis starts
+    while (!(win->shown() && win->shown()->figures.mass == 3) && t.elapsed() < 60'000) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(win->shown()->figures.mass, 3);
+    ASSERT_TRUE(win->busy());
+    EXPECT_EQ(history().entries().size(), 4u);
+    ASSERT_TRUE(bench->undo());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(field(IDC_MASS)->text(), "2");
+    EXPECT_EQ(history().entries().size(), 4u);
+    EXPECT_EQ(history().cursor(), 1u);
+    ASSERT_TRUE(bench->redo());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(field(IDC_MASS)->text(), "3");
+    EXPECT_EQ(history().entries().size(), 4u);
 }
 
 TEST_F(Workbench, SelectingAnEntryShowsItsAnalysisWithoutTouchingTheFields)

@@ -431,7 +431,10 @@ void MapView::restart()
         return;
     }
     canvas_->setMessage(QStringLiteral("Computing the map..."));
-    note({});
+    // Only the fault mended goes: a seek's word that the fields changed under it stays, as
+    // this map follows that very change.
+    if (note_.startsWith(QStringLiteral("Cannot map: ")))
+        note({});
     mapped_ = wanted.figures;
     // A range field left without a change, or the figures back to those of the map shown or
     // under way: nothing new to compute.

@@ -319,8 +319,10 @@ TEST_F(Map, ASeekWhoseOtherFiguresChangedOffersNothing)
     // Before the seek's answers can come: they are handed over by this thread's event loop.
     qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_MASS))->setText(QStringLiteral("2.5"));
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    // Answers are offered by a call queued after that signal: deliver it, if there is one.
+    // Answers are offered by a call queued after that signal: deliver it, if there is one;
+    // and the map follows the changed fields: the word stays when the new map is done.
     QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !map->busy(); }));
     EXPECT_TRUE(opened.isEmpty()) << opened.join(QLatin1Char(',')).toStdString();
     const auto* status = map->findChild<QLabel*>(QStringLiteral("status"));
     EXPECT_TRUE(status->text().contains(QStringLiteral("changed"))) << status->text().toStdString();
